@@ -1,0 +1,160 @@
+#include "app/Application.h"
+
+#include "app/CommandLine.h"
+#include "app/core/DeepLink.h"
+#include "app/core/LogFiles.h"
+#include "app/core/QuitPrompt.h"
+#include "app/core/SiteConstants.h"
+#include "platform/PlatformNames.h"
+#include "storage/AppPaths.h"
+#include "ui/MainComponent.h"
+
+namespace velm
+{
+Application::Application (std::unique_ptr<platform::SingleInstance> instanceLock)
+    : singleInstance (std::move (instanceLock))
+{
+}
+
+Application::~Application()
+{
+    mainWindow.reset();
+    state.reset();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    juce::Logger::setCurrentLogger (nullptr);
+    logger.reset();
+}
+
+const juce::String Application::getApplicationName() { return identity::applicationName; }
+const juce::String Application::getApplicationVersion() { return identity::applicationVersion; }
+
+// One instance per user is kept by our own socket, claimed in main() before the framework
+// starts; the framework's own lock cannot hand the command line over on Linux.
+bool Application::moreThanOneInstanceAllowed() { return true; }
+
+void Application::initialise (const juce::String&)
+{
+    auto logs = AppPaths::logsFolder();
+    logs.createDirectory();
+    LogFiles::pruneOldLogs (logs);
+    logger = LogFiles::createLogger (logs);
+    juce::Logger::setCurrentLogger (logger.get());
+    juce::Logger::writeToLog (juce::String ("Keychain: ") + platform::names::secretStoreDescription);
+
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+
+    state = std::make_unique<AppState>();
+    state->onDesktopNotification = [this] (const juce::String& title, const juce::String& text)
+    {
+        if (mainWindow != nullptr && state != nullptr && state->onNotice)
+            state->onNotice (title, text);
+    };
+
+    openWindow();
+
+    state->sendChangeMessage();
+
+    if (mainWindow != nullptr)
+        if (auto* main = dynamic_cast<ui::MainComponent*> (mainWindow->getContentComponent()))
+            CommandLine::applyStartupOptions (getCommandLineParameterArray(), *main);
+
+    if (singleInstance != nullptr)
+        singleInstance->setHandler ([] (const juce::String& commandLine)
+        {
+            juce::MessageManager::callAsync ([commandLine]
+            {
+                if (auto* app = dynamic_cast<Application*> (juce::JUCEApplicationBase::getInstance()))
+                    app->anotherInstanceStarted (commandLine);
+            });
+        });
+}
+
+void Application::shutdown()
+{
+    singleInstance.reset();
+    mainWindow.reset();
+    state.reset();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    juce::Logger::setCurrentLogger (nullptr);
+    logger.reset();
+}
+
+void Application::openWindow()
+{
+    mainWindow.reset();
+    mainWindow = std::make_unique<MainWindow> (*state);
+    mainWindow->onCloseRequest = [this] { systemRequestedQuit(); };
+}
+
+void Application::bringWindowForward()
+{
+    if (mainWindow == nullptr)
+        return;
+
+    if (mainWindow->isMinimised())
+        mainWindow->setMinimised (false);
+
+    mainWindow->toFront (true);
+}
+
+void Application::anotherInstanceStarted (const juce::String& commandLine)
+{
+    if (mainWindow == nullptr)
+    {
+        if (state == nullptr)
+            return;
+
+        openWindow();
+    }
+
+    bringWindowForward();
+
+    auto link = DeepLink::unquote (commandLine);
+
+    if (DeepLink::isDeepLink (link))
+    {
+        juce::Logger::writeToLog ("deep link: " + link.substring (0, 120));
+
+        if (auto* main = dynamic_cast<ui::MainComponent*> (mainWindow->getContentComponent()))
+            main->openDeepLink (link);
+    }
+}
+
+void Application::systemRequestedQuit()
+{
+    auto activeJobs = state != nullptr ? state->activeJobCount() : 0;
+
+    if (QuitPrompt::mustAsk (activeJobs, quitConfirmed))
+        askBeforeQuitting (activeJobs);
+    else
+        quit();
+}
+
+void Application::askBeforeQuitting (int activeJobs)
+{
+    if (mainWindow == nullptr)
+        openWindow();
+
+    mainWindow->toFront (true);
+
+    auto options = juce::MessageBoxOptions()
+                       .withIconType (juce::MessageBoxIconType::NoIcon)
+                       .withTitle (QuitPrompt::title)
+                       .withMessage (QuitPrompt::message (activeJobs))
+                       .withButton (QuitPrompt::quitButton)
+                       .withButton (QuitPrompt::keepButton)
+                       .withAssociatedComponent (mainWindow.get());
+
+    juce::AlertWindow::showAsync (options, [] (int result)
+    {
+        if (result != 1)
+            return;
+
+        if (auto* app = dynamic_cast<Application*> (juce::JUCEApplicationBase::getInstance()))
+        {
+            app->quitConfirmed = true;
+            app->quit();
+        }
+    });
+}
+} // namespace velm

@@ -1,0 +1,29 @@
+#pragma once
+
+/** The names by which this edition of the program refers to its operating system,
+    in data sent to the store and in texts shown to the user. A Windows edition
+    changes this header alone.
+*/
+namespace velm::platform::names
+{
+/** The platform key in "platform=" parameters, "platforms" members and "/download" bodies. */
+inline constexpr const char* platformKey = "linux";
+
+/** The operating system as written in the User-Agent, inside round brackets. */
+inline constexpr const char* userAgentSystem = "Linux";
+
+/** The operating system as named in sentences shown to the user. */
+inline constexpr const char* systemName = "Linux";
+
+/** The endpoint below the API base that describes the newest release of the client. */
+inline constexpr const char* updateEndpoint = "/linux-update";
+
+/** Appended to "Orvo-Velm-" + version for the downloaded update installer. */
+inline constexpr const char* updateFileSuffix = "-Linux.run";
+
+/** Old update installers matching this are cleared from the updates folder. */
+inline constexpr const char* updateFilePattern = "*.run";
+
+/** How the secret store describes itself in the start-up log ("Keychain: ..."). */
+inline constexpr const char* secretStoreDescription = "AES-256-GCM files";
+} // namespace velm::platform::names
