@@ -47,6 +47,11 @@ juce::File appDataFolder()
     return userDataHome().getChildFile ("Orvonic").getChildFile ("Orvo Velm");
 }
 
+juce::Array<juce::File> uninstallEntryFolders()
+{
+    return { juce::File ("/var/lib/orvonic/uninstall"), userDataHome().getChildFile ("Orvonic").getChildFile ("uninstall") };
+}
+
 bool createPrivateFolder (const juce::File& folder, int mode)
 {
     if (folder.getFullPathName().isEmpty())

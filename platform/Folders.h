@@ -23,6 +23,12 @@ juce::File secretsFolder();
 */
 juce::File runtimeFolder();
 
+/** Where installers leave their uninstall entries ("<pkgId>_is1.json"), in the order they are
+    read: the machine's folder /var/lib/orvonic/uninstall, then the user's
+    userDataHome() + "Orvonic/uninstall".
+*/
+juce::Array<juce::File> uninstallEntryFolders();
+
 /** Creates a folder and its missing parents, each new level with the given mode,
     then makes sure the folder itself has exactly that mode. True when it exists afterwards.
 */
