@@ -1,33 +1,130 @@
 #pragma once
 
+#include "installs/Detection.h"
+#include "installs/DownloadQueue.h"
+#include "model/Connectivity.h"
+#include "model/Library.h"
+#include "model/Manifest.h"
+#include "model/ProductStatus.h"
+#include "model/Settings.h"
+#include "model/UserAccount.h"
+#include "net/AuthSession.h"
+
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <functional>
+#include <vector>
 
 namespace velm
 {
-/** The one central state of the program: owns the settings, the session, the download
-    queue, the image cache and every published record, and broadcasts their changes.
-    Lives on the message thread.
+/** The program's one model object. Owns the settings, the session, the download queue and a
+    pool of worker threads, and publishes what the pages show. Published fields are written on
+    the message thread only; background jobs hand their results back through async().
 */
-class AppState final : public juce::ChangeBroadcaster
+class AppState final : public juce::ChangeBroadcaster,
+                       private juce::ChangeListener,
+                       private juce::Timer
 {
 public:
     AppState();
     ~AppState() override;
 
-    /** Jobs that keep the program from quitting without asking: waiting, downloading,
-        checking, awaiting confirmation or installing.
-    */
-    int activeJobCount() const;
-
-    /** Shows an in-window notice (title, text); set by the main component. */
-    std::function<void (const juce::String&, const juce::String&)> onNotice;
+    //==============================================================================
+    /** Shows a product; set by the main component. */
+    std::function<void (const juce::String& slug)> onOpenProduct;
 
     /** Asks for a desktop notification (title, text); set by the application. */
     std::function<void (const juce::String&, const juce::String&)> onDesktopNotification;
 
+    /** Shows a titled notice in the window (title, text); set by the main component. */
+    std::function<void (const juce::String&, const juce::String&)> onNotice;
+
+    Settings settings;
+    AuthSession auth;
+    DownloadQueue downloads;
+
+    //==============================================================================
+    // Published state; read by the pages, written on the message thread only.
+    Manifest manifest;
+    Library library;
+    UserAccount account;
+    juce::var libraryJson, accountJson, betasJson;
+    std::vector<juce::String> betaSlugs;
+    bool hasLibrary = false;
+    InstallationMap installed;
+    Connectivity connectivity = Connectivity::Unknown;
+    juce::String notice;
+    std::atomic<int> refreshing { 0 };
+    std::atomic<bool> signingIn { false };
+
+    //==============================================================================
+    /** Reads the cached catalogue and, when signed in, the cached library. */
+    void loadCache();
+
+    /** Starts one background refresh: ping, catalogue, then account, library and betas. */
+    void refresh();
+
+    /** Starts one background detection of installed plug-ins. */
+    void rescan();
+
+    /** Starts the browser sign-in unless one is running. */
+    void signIn();
+
+    /** Revokes the session in the background, then clears the account. */
+    void signOut();
+
+    /** Starts the hourly refresh timer. */
+    void startRefreshTimer (int intervalMs = 3600000) { startTimer (intervalMs); }
+
+    /** Jobs that keep the program from quitting without asking. */
+    int activeJobCount() const { return downloads.activeCount(); }
+
+    //==============================================================================
+    // Product status.
+    juce::String ownership (const Product& product) const;
+    const Installation* installationFor (const Product& product) const;
+    ProductAction productAction (const Product& product) const;
+    void performPrimaryAction (const Product& product);
+    void performPrimaryAction (const juce::String& slug);
+
+    /** Starts the product's uninstaller, or shows the "Uninstaller not found" notice when the
+        catalogue's path does not name an executable file.
+    */
+    void uninstall (const juce::String& slug);
+
+    /** The notice for a site that answers 503. */
+    static constexpr const char* unavailableNotice =
+        "Orvo Velm is not available right now. Your plugins are still here and keep working.";
+    static constexpr const char* offlineNotice =
+        "Offline. Showing your plugins from the last time Orvo Velm was online. Installs are paused until you reconnect.";
+    static constexpr const char* outOfDateNotice =
+        "This version of Orvo Velm is out of date. Update it to keep installing plugins.";
+
 private:
+    struct RefreshAnswers
+    {
+        Connectivity connectivity = Connectivity::Online;
+        juce::String notice;
+        juce::var catalogue, account, library, betas;
+    };
+
+    void async (std::function<void()> fn);
+    static RefreshAnswers runRefresh (AuthSession& session);
+    void finishRefresh (const RefreshAnswers& answers);
+    void mergeBetas (const juce::var& betas);
+    void saveLibraryCache();
+    void clearAccount();
+    void sessionEnded();
+    void finishSignIn (SignInResult result, const juce::String& errorText);
+    ProductContext context() const;
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void timerCallback() override;
+
+    juce::ThreadPool pool { 3 };
+    juce::WeakReference<AppState> self;
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (AppState)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppState)
 };

@@ -1,0 +1,292 @@
+#include "installs/InstallerTransfer.h"
+
+#include "app/core/SiteConstants.h"
+#include "model/ReadingRules.h"
+#include "net/HttpStream.h"
+#include "platform/PlatformNames.h"
+
+namespace velm
+{
+namespace
+{
+constexpr int readBufferSize = 262144;
+constexpr int writeBufferSize = 16384;
+constexpr int largestRefusalBody = 64 * 1024;
+
+using State = DownloadJob::State;
+
+juce::String linkRequestFailure (const ApiResult& answer)
+{
+    if (answer.status == 0)
+        return noConnectionToSite();
+
+    if (answer.code == "orvo_velm_not_ready")
+        return "This installer is being updated. Try again in a minute.";
+
+    if (answer.status == 401)
+        return "Sign in to download this plugin.";
+
+    if (answer.code == "orvo_velm_not_entitled")
+        return "This account cannot download this plugin.";
+
+    return answer.message.isNotEmpty() ? answer.message : juce::String ("The download could not start.");
+}
+
+juce::String readAllText (HttpStream& stream)
+{
+    juce::MemoryOutputStream text;
+    char buffer[4096];
+
+    for (int count; (count = stream.read (buffer, sizeof (buffer))) > 0 && text.getDataSize() < largestRefusalBody;)
+        text.write (buffer, (size_t) count);
+
+    return text.toUTF8();
+}
+
+class Transfer
+{
+public:
+    Transfer (DownloadQueue& q, int jobId, AuthSession& session, const InstallerTimings& waits)
+        : queue (q), id (jobId), auth (session), timings (waits)
+    {
+    }
+
+    bool run (const DownloadJob& job, const juce::File& finalFile, const juce::File& partialFile)
+    {
+        for (bool retried = false;;)
+        {
+            auto link = requestLink (job);
+
+            if (link.isEmpty())
+                return false;
+
+            auto offset = resumeOffset (partialFile, job.totalBytes);
+            HttpStream stream (fileRequest (link, offset));
+
+            if (! stream.open())
+                return fail ("The download was interrupted. Retry to pick up where it stopped.");
+
+            auto status = stream.getStatusCode();
+
+            if (status == 403)
+            {
+                if (! retried && readAllText (stream).contains ("orvo_velm_url_expired"))
+                {
+                    retried = true;
+                    continue;
+                }
+
+                return fail ("The site refused this download.");
+            }
+
+            if (status == 200 && offset > 0)
+            {
+                partialFile.deleteFile();
+                offset = 0;
+            }
+            else if (status != 200 && status != 206)
+            {
+                return fail ("The download failed (HTTP " + juce::String (status) + ").");
+            }
+
+            return receive (stream, offset, job.totalBytes, finalFile, partialFile);
+        }
+    }
+
+private:
+    bool fail (const juce::String& message)
+    {
+        queue.fail (id, message);
+        return false;
+    }
+
+    juce::String requestLink (const DownloadJob& job)
+    {
+        auto* body = new juce::DynamicObject();
+        body->setProperty ("item", job.build.itemSlug);
+        body->setProperty ("platform", platform::names::platformKey);
+        juce::var request (body);
+
+        auto answer = (auth.isSignedIn() || ! job.publicFree) ? auth.post ("/download", request)
+                                                                : apiRequest ("POST", "/download", request);
+
+        if (! answer.succeeded())
+        {
+            fail (linkRequestFailure (answer));
+            return {};
+        }
+
+        auto size = readInt64 (answer.json, "size_bytes", 0);
+        auto digest = readString (answer.json, "sha256").toLowerCase();
+
+        if (size != job.totalBytes || digest != job.build.sha256)
+        {
+            if (queue.onCatalogueStale)
+                queue.onCatalogueStale();
+
+            fail ("A newer build was just published. Refresh the library and try again.");
+            return {};
+        }
+
+        auto link = readString (answer.json, "url");
+
+        if (! link.startsWith (site::apiBase() + "/file?"))
+        {
+            fail ("The site returned an unexpected download link.");
+            return {};
+        }
+
+        return link;
+    }
+
+    static juce::int64 resumeOffset (const juce::File& partialFile, juce::int64 totalBytes)
+    {
+        if (! partialFile.existsAsFile())
+            return 0;
+
+        auto size = partialFile.getSize();
+
+        if (size > totalBytes)
+        {
+            partialFile.deleteFile();
+            return 0;
+        }
+
+        return size;
+    }
+
+    HttpRequest fileRequest (const juce::String& link, juce::int64 offset) const
+    {
+        HttpRequest request;
+        request.url = link;
+        request.timeoutMs = timings.connectionTimeoutMs;
+        request.maxRedirects = timings.redirectsFollowed;
+        request.headers.add (juce::String ("User-Agent: Orvo-Velm/") + identity::applicationVersion + " ("
+                             + platform::names::userAgentSystem + ")");
+
+        if (offset > 0)
+            request.headers.add ("Range: bytes=" + juce::String (offset) + "-");
+
+        return request;
+    }
+
+    bool receive (HttpStream& stream, juce::int64 offset, juce::int64 totalBytes, const juce::File& finalFile,
+                  const juce::File& partialFile)
+    {
+        auto file = std::make_unique<juce::FileOutputStream> (partialFile, writeBufferSize);
+
+        if (! file->openedOk())
+            return fail ("Orvo Velm cannot write to the download folder.");
+
+        if (offset == 0)
+        {
+            file->setPosition (0);
+            file->truncate();
+        }
+
+        juce::HeapBlock<char> buffer (readBufferSize);
+        auto received = offset;
+        auto lastSampleTime = juce::Time::getMillisecondCounterHiRes();
+        auto lastSampleBytes = received;
+        double speed = 0.0;
+
+        queue.apply (id, [&] (DownloadJob& j)
+        {
+            j.downloadedBytes = offset;
+            j.bytesPerSecond = 0.0;
+            j.statusText = "Downloading";
+        });
+
+        while (! queue.shouldStop())
+        {
+            if (queue.isPauseRequested (id))
+            {
+                file->flush();
+                file.reset();
+                queue.apply (id, [] (DownloadJob& j) { j.state = State::Paused; j.statusText = "Paused"; j.bytesPerSecond = 0.0; });
+                return false;
+            }
+
+            if (queue.isCancelRequested (id))
+            {
+                file.reset();
+                partialFile.deleteFile();
+                queue.apply (id, [] (DownloadJob& j) { j.state = State::Cancelled; j.statusText = "Cancelled"; j.bytesPerSecond = 0.0; });
+                return false;
+            }
+
+            auto count = stream.read (buffer.get(), readBufferSize);
+
+            if (count < 1)
+                break;
+
+            if (! file->write (buffer.get(), (size_t) count) || file->getStatus().failed())
+                return fail ("The disk is full or the download folder is not writable.");
+
+            received += count;
+            auto now = juce::Time::getMillisecondCounterHiRes();
+
+            if (now - lastSampleTime > timings.progressIntervalMs)
+            {
+                auto instant = (double) (received - lastSampleBytes) / ((now - lastSampleTime) / 1000.0);
+                speed = speed <= 0.0 ? instant : 0.3 * instant + 0.7 * speed;
+                lastSampleTime = now;
+                lastSampleBytes = received;
+                queue.apply (id, [received, speed] (DownloadJob& j) { j.downloadedBytes = received; j.bytesPerSecond = speed; });
+            }
+        }
+
+        file->flush();
+
+        if (file->getStatus().failed())
+            return fail ("The disk is full or the download folder is not writable.");
+
+        file.reset();
+
+        if (received != totalBytes)
+        {
+            queue.apply (id, [received] (DownloadJob& j) { j.downloadedBytes = received; });
+            return fail ("The download stopped early. Retry to pick up where it stopped.");
+        }
+
+        finalFile.deleteFile();
+
+        if (! partialFile.moveFileTo (finalFile))
+            return fail ("Orvo Velm could not save the installer.");
+
+        queue.apply (id, [totalBytes] (DownloadJob& j) { j.downloadedBytes = totalBytes; j.bytesPerSecond = 0.0; });
+        return true;
+    }
+
+    DownloadQueue& queue;
+    int id;
+    AuthSession& auth;
+    const InstallerTimings& timings;
+};
+} // namespace
+
+bool transferInstaller (DownloadQueue& queue, int id, AuthSession& auth, const Settings::Values& settings,
+                        const InstallerTimings& timings)
+{
+    auto job = queue.job (id);
+
+    if (! job)
+        return false;
+
+    auto folder = downloadFolder (settings);
+    folder.createDirectory();
+    auto finalFile = folder.getChildFile (installerFileName (job->build));
+    auto partialFile = finalFile.getSiblingFile (finalFile.getFileName() + ".part");
+
+    queue.apply (id, [&] (DownloadJob& j) { j.filePath = finalFile.getFullPathName(); });
+
+    if (finalFile.existsAsFile() && finalFile.getSize() == job->totalBytes)
+    {
+        queue.apply (id, [] (DownloadJob& j) { j.downloadedBytes = j.totalBytes; });
+        return true;
+    }
+
+    queue.apply (id, [] (DownloadJob& j) { j.state = State::Downloading; j.statusText = "Starting"; });
+    return Transfer (queue, id, auth, timings).run (*job, finalFile, partialFile);
+}
+} // namespace velm

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "installs/DownloadQueue.h"
+
+namespace velm
+{
+/** What the platform's signature check says about a "pkg" installer. */
+struct SignatureCheck
+{
+    bool verified = false;
+    bool isSigned = false;
+    juce::String message;
+};
+
+/** This edition does not check installer signatures: nothing is verified, nothing is signed. */
+SignatureCheck checkInstallerSignature (const juce::File& installer);
+
+/** The second step of a job: the file on disk must have the catalogue's exact size and
+    SHA-256 (read once, in 1 MiB pieces); "pkg" installers also pass the signature rule.
+    A mismatching or refused file is deleted. True lets the installer run.
+*/
+bool verifyInstaller (DownloadQueue& queue, int id);
+
+/** The status text of a job whose unsigned installer waits for the user's confirmation. */
+juce::String unsignedInstallerText();
+} // namespace velm
