@@ -1,6 +1,6 @@
 #include "installs/Detection.h"
 #include "installs/PluginFileVersion.h"
-#include "support/ElfFixture.h"
+#include "tools/store/ElfFile.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ protected:
 TEST_F (DetectionTest, FileVersionIsTheFirstThreeNumbersOfThePackageNote)
 {
     auto plugin = home.folder().getChildFile ("plugin.so");
-    auto elf = test::elfWithPackageMetadata ("{\"version\":\"3.1.4.1592\"}");
+    auto elf = store::elfWithPackageMetadata ("{\"version\":\"3.1.4.1592\"}");
     plugin.replaceWithData (elf.getData(), elf.getSize());
 
     EXPECT_EQ (pluginFileVersion (plugin.getFullPathName()), "3.1.4");
@@ -50,10 +50,10 @@ TEST_F (DetectionTest, FilesWithoutAUsableNoteHaveNoVersion)
         juce::MemoryBlock content;
     };
 
-    auto noVersion = test::elfWithPackageMetadata ("{\"name\":\"verb\"}");
-    auto badJson = test::elfWithPackageMetadata ("{\"version\":");
-    auto numberVersion = test::elfWithPackageMetadata ("{\"version\":3}");
-    auto good = test::elfWithPackageMetadata ("{\"version\":\"1.2.3\"}");
+    auto noVersion = store::elfWithPackageMetadata ("{\"name\":\"verb\"}");
+    auto badJson = store::elfWithPackageMetadata ("{\"version\":");
+    auto numberVersion = store::elfWithPackageMetadata ("{\"version\":3}");
+    auto good = store::elfWithPackageMetadata ("{\"version\":\"1.2.3\"}");
     juce::MemoryBlock truncated (good.getData(), good.getSize() - 20);
     juce::MemoryBlock notElf ("just some text that is long enough to look like a header", 56);
 
@@ -85,8 +85,8 @@ TEST_F (DetectionTest, ReadsTheNoteOfARealLinkedLibrary)
 TEST_F (DetectionTest, BundleFoldersAreReadThroughTheirInnerFile)
 {
     auto folder = home.folder().getChildFile (".vst3");
-    auto withVersion = test::writeVst3Bundle (folder, "Velm Verb", "2.0.1.7");
-    auto withoutInner = test::writeVst3Bundle (folder, "Velm Echo", "");
+    auto withVersion = store::writeVst3Bundle (folder, "Velm Verb", "2.0.1.7");
+    auto withoutInner = store::writeVst3Bundle (folder, "Velm Echo", "");
 
     PlatformBuild build;
     build.bundles = { bundle ("VST3", "~/.vst3/Velm Verb.vst3"), bundle ("VST3", withoutInner.getFullPathName()) };
@@ -105,7 +105,7 @@ TEST_F (DetectionTest, MacStylePathsAreAlsoLookedForBelowTheHome)
 {
     auto below = home.folder().getChildFile ("Library/Audio/Plug-Ins/CLAP");
     below.createDirectory();
-    auto elf = test::elfWithPackageMetadata ("{\"version\":\"1.0.0\"}");
+    auto elf = store::elfWithPackageMetadata ("{\"version\":\"1.0.0\"}");
     below.getChildFile ("Velm.clap").replaceWithData (elf.getData(), elf.getSize());
 
     PlatformBuild build;

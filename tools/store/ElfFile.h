@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace velm::test
+namespace velm::store
 {
 /** A minimal 64-bit little-endian ELF file whose one PT_NOTE segment holds an FDO
     package-metadata note with the given JSON text, as `ld --package-metadata` writes it.
@@ -13,4 +13,4 @@ juce::MemoryBlock elfWithPackageMetadata (const juce::String& json);
     Contents/x86_64-linux/<name>.so carries the version; an empty version writes no inner file.
 */
 juce::File writeVst3Bundle (const juce::File& folder, const juce::String& name, const juce::String& version);
-} // namespace velm::test
+} // namespace velm::store

@@ -1,6 +1,6 @@
-#include "ElfFixture.h"
+#include "tools/store/ElfFile.h"
 
-namespace velm::test
+namespace velm::store
 {
 namespace
 {
@@ -78,4 +78,4 @@ juce::File writeVst3Bundle (const juce::File& folder, const juce::String& name, 
 
     return bundle;
 }
-} // namespace velm::test
+} // namespace velm::store
