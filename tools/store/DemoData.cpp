@@ -4,6 +4,9 @@
 
 #include <velm/BuildSettings.h>
 
+#include <map>
+#include <mutex>
+
 namespace velm::store::demo
 {
 namespace
@@ -44,6 +47,16 @@ const Product products[] = {
     { "velm-lab", "Velm Lab", "Filter bank under test.", "Filters", "beta", 0, "", "0", "0", true, "0.9.0" },
 };
 
+std::mutex publishedLock;
+std::map<std::string, std::string> publishedVersions;
+
+juce::String versionOf (const Product& product)
+{
+    std::lock_guard<std::mutex> guard (publishedLock);
+    auto found = publishedVersions.find (product.slug);
+    return found != publishedVersions.end() ? juce::String (found->second) : juce::String (product.version);
+}
+
 juce::var object (std::initializer_list<std::pair<const char*, juce::var>> members)
 {
     auto* result = new juce::DynamicObject();
@@ -66,8 +79,12 @@ juce::var strings (std::initializer_list<juce::String> texts)
 
 juce::String fileNameOf (const Product& product)
 {
-    return juce::String (product.name).removeCharacters (" ") + "-" + product.version + "-Linux.run";
+    return juce::String (product.name).removeCharacters (" ") + "-" + versionOf (product) + "-Linux.run";
 }
+
+juce::String bundlePathOf (const Product& product) { return "~/.vst3/" + juce::String (product.name) + ".vst3"; }
+juce::String uninstallerOf (const Product& product) { return "~/.local/share/Orvonic/" + juce::String (product.name) + "/uninstall"; }
+juce::String pkgIdOf (const Product& product) { return "com.orvonic." + juce::String (product.slug); }
 
 juce::var build (const Product& product, const juce::File& installers)
 {
@@ -83,10 +100,10 @@ juce::var build (const Product& product, const juce::File& installers)
         digest = platform::Sha256::toHex (platform::Sha256::of (bytes));
     }
 
-    const juce::String slug (product.slug), name (product.name), version (product.version);
-    auto bundlePath = "~/.vst3/" + name + ".vst3";
-    auto uninstaller = "~/.local/share/Orvonic/" + name + "/uninstall";
-    auto pkgId = "com.orvonic." + slug;
+    const juce::String slug (product.slug), version (versionOf (product));
+    auto bundlePath = bundlePathOf (product);
+    auto uninstaller = uninstallerOf (product);
+    auto pkgId = pkgIdOf (product);
 
     juce::Array<juce::var> bundles;
     bundles.add (object ({ { "format", "VST3" },
@@ -115,7 +132,7 @@ juce::var build (const Product& product, const juce::File& installers)
 juce::var releaseNotes (const Product& product)
 {
     juce::Array<juce::var> notes;
-    const juce::String version (product.version);
+    auto version = versionOf (product);
 
     if (version.isEmpty())
         return notes;
@@ -143,7 +160,7 @@ juce::var productRecord (const Product& product, const juce::String& origin, con
     const juce::String slug (product.slug);
     auto platforms = object ({});
 
-    if (juce::String (product.version).isNotEmpty() && platform == "linux")
+    if (versionOf (product).isNotEmpty() && platform == "linux")
         platforms.getDynamicObject()->setProperty ("linux", build (product, installers));
 
     return object ({ { "slug", slug },
@@ -159,7 +176,7 @@ juce::var productRecord (const Product& product, const juce::String& origin, con
                      { "regular_price", product.regularPrice },
                      { "currency", "USD" },
                      { "buy_url", origin + "/checkout/?add-to-cart=" + slug },
-                     { "latest_version", product.version },
+                     { "latest_version", versionOf (product) },
                      { "requires_account", product.requiresAccount },
                      { "release_notes", releaseNotes (product) },
                      { "platforms", platforms } });
@@ -181,6 +198,32 @@ juce::var catalogue (const std::string& origin, const std::string& platform, boo
                      { "account_url", site + "/my-account/" },
                      { "min_velm_version", "0.2.0" },
                      { "products", list } });
+}
+
+std::vector<DemoBuild> builds()
+{
+    std::vector<DemoBuild> result;
+
+    for (auto& product : products)
+    {
+        auto version = versionOf (product);
+
+        if (version.isEmpty())
+            continue;
+
+        result.push_back ({ product.slug, (juce::String (product.slug) + "-linux").toStdString(), product.name,
+                            version.toStdString(), fileNameOf (product).toStdString(), pkgIdOf (product).toStdString(),
+                            bundlePathOf (product).toStdString(), uninstallerOf (product).toStdString(),
+                            product.requiresAccount, juce::String (product.slug) != "velm-comp" });
+    }
+
+    return result;
+}
+
+void publishVersion (const std::string& slug, const std::string& version)
+{
+    std::lock_guard<std::mutex> guard (publishedLock);
+    publishedVersions[slug] = version;
 }
 
 juce::var ping()

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <string>
+#include <vector>
 
 namespace velm::store::demo
 {
@@ -16,6 +17,27 @@ namespace velm::store::demo
 */
 juce::var catalogue (const std::string& origin, const std::string& platform, bool includeComingSoon,
                      const juce::File& installers);
+
+/** What the store knows of one demo product that has a build for this platform. */
+struct DemoBuild
+{
+    std::string slug;
+    std::string itemSlug;     ///< what "/download" is asked for
+    std::string name;
+    std::string version;      ///< the published version, after any publishVersion()
+    std::string filename;     ///< the installer's name in the installers folder
+    std::string pkgId;
+    std::string bundlePath;   ///< "~/.vst3/<name>.vst3"
+    std::string uninstaller;  ///< "~/.local/share/Orvonic/<name>/uninstall"
+    bool requiresAccount = true;
+    bool demoAccountMayDownload = true;
+};
+
+/** Every demo product with a build, in catalogue order. */
+std::vector<DemoBuild> builds();
+
+/** Publishes another version of a product's build; the catalogue and "/download" follow it. */
+void publishVersion (const std::string& slug, const std::string& version);
 
 /** The answer of "/ping". */
 juce::var ping();
