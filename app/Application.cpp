@@ -52,7 +52,11 @@ void Application::initialise (const juce::String&)
 
     openWindow();
 
+    state->loadCache();
     state->sendChangeMessage();
+    state->refresh();
+    state->rescan();
+    state->startRefreshTimer (3600000);
 
     if (mainWindow != nullptr)
         if (auto* main = dynamic_cast<ui::MainComponent*> (mainWindow->getContentComponent()))
