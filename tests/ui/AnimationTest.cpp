@@ -14,7 +14,7 @@ namespace
 {
 float riseOf (const juce::Component& component)
 {
-    return component.getTransform ().getTranslationY ();
+    return component.getTransform().getTranslationY();
 }
 } // namespace
 
@@ -24,10 +24,10 @@ TEST (Smoothed, RestsWithoutATimer)
     juce::Component owner;
     Smoothed value (owner, 0.2f);
 
-    EXPECT_FALSE (value.isTimerRunning ());
+    EXPECT_FALSE (value.isTimerRunning());
     value.setTarget (0.0f);
-    EXPECT_FALSE (value.isTimerRunning ());
-    EXPECT_EQ (value.value (), 0.0f);
+    EXPECT_FALSE (value.isTimerRunning());
+    EXPECT_EQ (value.value(), 0.0f);
 }
 
 TEST (Smoothed, EasesToTheTargetOverItsDuration)
@@ -38,17 +38,17 @@ TEST (Smoothed, EasesToTheTargetOverItsDuration)
 
     clock.setMs (1000.0);
     value.setTarget (1.0f);
-    EXPECT_TRUE (value.isTimerRunning ());
+    EXPECT_TRUE (value.isTimerRunning());
 
     clock.tickAt (1100.0, value);
-    EXPECT_FLOAT_EQ (value.value (), 0.9375f); // 1 - 0.5^4
+    EXPECT_FLOAT_EQ (value.value(), 0.9375f); // 1 - 0.5^4
 
     clock.tickAt (1199.0, value);
-    EXPECT_TRUE (value.isTimerRunning ());
+    EXPECT_TRUE (value.isTimerRunning());
 
     clock.tickAt (1200.0, value);
-    EXPECT_EQ (value.value (), 1.0f);
-    EXPECT_FALSE (value.isTimerRunning ());
+    EXPECT_EQ (value.value(), 1.0f);
+    EXPECT_FALSE (value.isTimerRunning());
 }
 
 TEST (Smoothed, AReversedHoverStartsFromWhereItIsAndTakesTheFullDuration)
@@ -60,19 +60,19 @@ TEST (Smoothed, AReversedHoverStartsFromWhereItIsAndTakesTheFullDuration)
     clock.setMs (0.0);
     value.setTarget (1.0f);
     clock.tickAt (100.0, value);
-    ASSERT_FLOAT_EQ (value.value (), 0.9375f);
+    ASSERT_FLOAT_EQ (value.value(), 0.9375f);
 
     value.setTarget (0.0f);
     clock.tickAt (200.0, value);
-    EXPECT_FLOAT_EQ (value.value (), 0.9375f * 0.0625f);
+    EXPECT_FLOAT_EQ (value.value(), 0.9375f * 0.0625f);
 
     clock.tickAt (280.0, value);
-    EXPECT_TRUE (value.isTimerRunning ());
-    EXPECT_GT (value.value (), 0.0f);
+    EXPECT_TRUE (value.isTimerRunning());
+    EXPECT_GT (value.value(), 0.0f);
 
     clock.tickAt (300.0, value);
-    EXPECT_EQ (value.value (), 0.0f);
-    EXPECT_FALSE (value.isTimerRunning ());
+    EXPECT_EQ (value.value(), 0.0f);
+    EXPECT_FALSE (value.isTimerRunning());
 }
 
 TEST (Smoothed, ARepeatedTargetDoesNotRestartTheTransition)
@@ -88,8 +88,8 @@ TEST (Smoothed, ARepeatedTargetDoesNotRestartTheTransition)
 
     // Had the call restarted it, this step would be a quarter into a new transition.
     clock.tickAt (200.0, value);
-    EXPECT_EQ (value.value (), 1.0f);
-    EXPECT_FALSE (value.isTimerRunning ());
+    EXPECT_EQ (value.value(), 1.0f);
+    EXPECT_FALSE (value.isTimerRunning());
 }
 
 TEST (Reveal, TenCardsStaggerAndSettle)
@@ -99,7 +99,7 @@ TEST (Reveal, TenCardsStaggerAndSettle)
     std::vector<juce::Component*> list;
 
     for (int i = 0; i < 10; ++i)
-        list.push_back (cards.emplace_back (std::make_unique<juce::Component> ()).get ());
+        list.push_back (cards.emplace_back (std::make_unique<juce::Component>()).get());
 
     Reveal reveal;
     clock.setMs (5000.0);
@@ -107,56 +107,56 @@ TEST (Reveal, TenCardsStaggerAndSettle)
 
     for (auto* card : list)
     {
-        EXPECT_EQ (card->getAlpha (), 0.0f);
+        EXPECT_EQ (card->getAlpha(), 0.0f);
         EXPECT_FLOAT_EQ (riseOf (*card), 10.0f);
     }
 
     clock.tickAt (5070.0, reveal);
-    EXPECT_EQ (list[0]->getAlpha (), 0.0f);
+    EXPECT_EQ (list[0]->getAlpha(), 0.0f);
 
     clock.tickAt (5430.0, reveal);
-    EXPECT_GT (list[0]->getAlpha (), 0.99f);
-    EXPECT_EQ (list[9]->getAlpha (), 0.0f);
+    EXPECT_GT (list[0]->getAlpha(), 0.99f);
+    EXPECT_EQ (list[9]->getAlpha(), 0.0f);
     EXPECT_FLOAT_EQ (riseOf (*list[9]), 10.0f);
 
     clock.tickAt (5450.0, reveal);
-    EXPECT_GT (list[9]->getAlpha (), 0.0f);
+    EXPECT_GT (list[9]->getAlpha(), 0.0f);
     EXPECT_LT (riseOf (*list[9]), 10.0f);
 
     clock.tickAt (5979.0, reveal);
-    EXPECT_TRUE (reveal.isTimerRunning ());
+    EXPECT_TRUE (reveal.isTimerRunning());
 
     clock.tickAt (5980.0, reveal);
-    EXPECT_FALSE (reveal.isTimerRunning ());
+    EXPECT_FALSE (reveal.isTimerRunning());
 
     for (auto* card : list)
     {
-        EXPECT_EQ (card->getAlpha (), 1.0f);
-        EXPECT_TRUE (card->getTransform ().isIdentity ());
+        EXPECT_EQ (card->getAlpha(), 1.0f);
+        EXPECT_TRUE (card->getTransform().isIdentity());
     }
 }
 
 TEST (Reveal, ADeletedCardIsSkippedAndTheOthersStillFinish)
 {
     TestClock clock;
-    auto first = std::make_unique<juce::Component> ();
-    auto second = std::make_unique<juce::Component> ();
-    auto last = std::make_unique<juce::Component> ();
+    auto first = std::make_unique<juce::Component>();
+    auto second = std::make_unique<juce::Component>();
+    auto last = std::make_unique<juce::Component>();
 
     Reveal reveal;
     clock.setMs (0.0);
-    reveal.start ({first.get (), second.get (), last.get ()});
+    reveal.start ({ first.get(), second.get(), last.get() });
     clock.tickAt (100.0, reveal);
 
-    last.reset ();
+    last.reset();
 
     // Without the last card the run ends when the second settles: 70 + 40 + 550 ms.
     clock.tickAt (659.0, reveal);
-    EXPECT_TRUE (reveal.isTimerRunning ());
+    EXPECT_TRUE (reveal.isTimerRunning());
     clock.tickAt (660.0, reveal);
-    EXPECT_FALSE (reveal.isTimerRunning ());
-    EXPECT_EQ (first->getAlpha (), 1.0f);
-    EXPECT_TRUE (second->getTransform ().isIdentity ());
+    EXPECT_FALSE (reveal.isTimerRunning());
+    EXPECT_EQ (first->getAlpha(), 1.0f);
+    EXPECT_TRUE (second->getTransform().isIdentity());
 }
 
 TEST (Reveal, StartingAgainReplacesTheEarlierList)
@@ -166,15 +166,15 @@ TEST (Reveal, StartingAgainReplacesTheEarlierList)
 
     Reveal reveal;
     clock.setMs (0.0);
-    reveal.start ({&old});
+    reveal.start ({ &old });
     clock.setMs (300.0);
-    reveal.start ({&fresh});
+    reveal.start ({ &fresh });
 
     clock.tickAt (920.0, reveal);
-    EXPECT_FALSE (reveal.isTimerRunning ());
-    EXPECT_EQ (fresh.getAlpha (), 1.0f);
+    EXPECT_FALSE (reveal.isTimerRunning());
+    EXPECT_EQ (fresh.getAlpha(), 1.0f);
 
     // The dropped card is no longer animated: it stays where the first run left it.
-    EXPECT_EQ (old.getAlpha (), 0.0f);
+    EXPECT_EQ (old.getAlpha(), 0.0f);
 }
 } // namespace velm::ui

@@ -9,22 +9,22 @@ namespace
 {
 juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> position, bool dragged)
 {
-    auto now = juce::Time::getCurrentTime ();
-    return {juce::Desktop::getInstance ().getMainMouseSource (),
-            position,
-            juce::ModifierKeys (),
-            juce::MouseInputSource::defaultPressure,
-            juce::MouseInputSource::defaultOrientation,
-            juce::MouseInputSource::defaultRotation,
-            juce::MouseInputSource::defaultTiltX,
-            juce::MouseInputSource::defaultTiltY,
-            &target,
-            &target,
-            now,
-            {20.0f, 20.0f},
-            now,
-            1,
-            dragged};
+    auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             position,
+             juce::ModifierKeys(),
+             juce::MouseInputSource::defaultPressure,
+             juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation,
+             juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY,
+             &target,
+             &target,
+             now,
+             { 20.0f, 20.0f },
+             now,
+             1,
+             dragged };
 }
 } // namespace
 
@@ -39,10 +39,10 @@ TEST (Clickable, OnlyAReleaseOverItWithoutADragClicks)
     };
 
     const Case cases[] = {
-        {"release inside", {20.0f, 20.0f}, false, true},
-        {"release outside", {60.0f, 20.0f}, false, false},
-        {"release above", {20.0f, -3.0f}, false, false},
-        {"release inside after a drag", {22.0f, 21.0f}, true, false},
+        { "release inside", { 20.0f, 20.0f }, false, true },
+        { "release outside", { 60.0f, 20.0f }, false, false },
+        { "release above", { 20.0f, -3.0f }, false, false },
+        { "release inside after a drag", { 22.0f, 21.0f }, true, false },
     };
 
     for (const auto& c : cases)
@@ -51,10 +51,7 @@ TEST (Clickable, OnlyAReleaseOverItWithoutADragClicks)
         DismissButton button;
         button.setSize (40, 40);
         int clicks = 0;
-        button.onClick = [&clicks]
-        {
-            ++clicks;
-        };
+        button.onClick = [&clicks] { ++clicks; };
 
         button.mouseUp (mouseEvent (button, c.release, c.dragged));
         EXPECT_EQ (clicks, c.clicks ? 1 : 0);
@@ -67,11 +64,11 @@ TEST (Clickable, HoverFollowsThePointer)
     DismissButton button;
     button.setSize (40, 40);
 
-    button.mouseEnter (mouseEvent (button, {20.0f, 20.0f}, false));
-    EXPECT_EQ (button.hoverAnimation ().targetValue (), 1.0f);
-    EXPECT_TRUE (button.hoverAnimation ().isTimerRunning ());
+    button.mouseEnter (mouseEvent (button, { 20.0f, 20.0f }, false));
+    EXPECT_EQ (button.hoverAnimation().targetValue(), 1.0f);
+    EXPECT_TRUE (button.hoverAnimation().isTimerRunning());
 
-    button.mouseExit (mouseEvent (button, {60.0f, 20.0f}, false));
-    EXPECT_EQ (button.hoverAnimation ().targetValue (), 0.0f);
+    button.mouseExit (mouseEvent (button, { 60.0f, 20.0f }, false));
+    EXPECT_EQ (button.hoverAnimation().targetValue(), 0.0f);
 }
 } // namespace velm::ui

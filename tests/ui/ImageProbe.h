@@ -21,11 +21,11 @@ inline juce::Rectangle<int> inkBounds (const juce::Image& image, juce::Rectangle
     juce::Rectangle<int> bounds;
     auto found = false;
 
-    for (int y = area.getY (); y < area.getBottom (); ++y)
+    for (int y = area.getY(); y < area.getBottom(); ++y)
     {
-        for (int x = area.getX (); x < area.getRight (); ++x)
+        for (int x = area.getX(); x < area.getRight(); ++x)
         {
-            if (image.getPixelAt (x, y).getAlpha () == 0)
+            if (image.getPixelAt (x, y).getAlpha() == 0)
                 continue;
 
             juce::Rectangle<int> pixel (x, y, 1, 1);
@@ -40,6 +40,6 @@ inline juce::Rectangle<int> inkBounds (const juce::Image& image, juce::Rectangle
 /** True when no pixel of the image has any alpha. */
 inline bool isBlank (const juce::Image& image)
 {
-    return inkBounds (image, image.getBounds ()).isEmpty ();
+    return inkBounds (image, image.getBounds()).isEmpty();
 }
 } // namespace velm::ui::test

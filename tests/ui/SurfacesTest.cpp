@@ -10,28 +10,27 @@ namespace velm::ui
 using test::inkBounds;
 using test::paintedImage;
 
+namespace
+{
+const juce::Rectangle<float> haloArea (10.0f, 10.0f, 100.0f, 40.0f);
+} // namespace
+
 TEST (Surfaces, HoverHaloAtRestDrawsNothing)
 {
-    auto image = paintedImage (120, 60,
-                               [] (juce::Graphics& g) {
-                                   paintHoverHalo (g, {10.0f, 10.0f, 100.0f, 40.0f}, 0.0f);
-                               });
+    auto image = paintedImage (120, 60, [] (juce::Graphics& g) { paintHoverHalo (g, haloArea, 0.0f); });
     EXPECT_TRUE (test::isBlank (image));
 }
 
 TEST (Surfaces, FullHoverHaloUsesItsFillAndOutlineAlphas)
 {
-    auto image = paintedImage (120, 60,
-                               [] (juce::Graphics& g) {
-                                   paintHoverHalo (g, {10.0f, 10.0f, 100.0f, 40.0f}, 1.0f);
-                               });
+    auto image = paintedImage (120, 60, [] (juce::Graphics& g) { paintHoverHalo (g, haloArea, 1.0f); });
 
     auto inside = image.getPixelAt (60, 30);
-    EXPECT_EQ (inside.getAlpha (), 0x12);
-    EXPECT_NEAR (inside.getRed (), Palette::sienna.getRed (), 16);
+    EXPECT_EQ (inside.getAlpha(), 0x12);
+    EXPECT_NEAR (inside.getRed(), Palette::sienna.getRed(), 16);
 
     // The top edge row holds the 1 px outline over the fill: undo the fill to read the outline's alpha.
-    auto edge = (float) image.getPixelAt (60, 10).getAlpha ();
+    auto edge = (float) image.getPixelAt (60, 10).getAlpha();
     auto fill = (float) 0x12;
     auto outline = (edge - fill) / (1.0f - fill / 255.0f);
     EXPECT_NEAR (outline, (float) 0x47, 2.0f);
@@ -45,7 +44,7 @@ TEST (Surfaces, MonogramTextSizeDependsOnItsLength)
         float expectedSize;
     };
 
-    const Case cases[] = {{"VRB", 15.0f}, {"VERB", 11.0f}, {"VELMS", 11.0f}};
+    const Case cases[] = { { "VRB", 15.0f }, { "VERB", 11.0f }, { "VELMS", 11.0f } };
     const juce::Rectangle<float> box (0.0f, 0.0f, 160.0f, 80.0f);
     const juce::Rectangle<int> inside (6, 6, 148, 68); // clear of the dashed outline
 
@@ -74,18 +73,16 @@ TEST (Surfaces, CoverImageCutsAFifthOfTheOverflowAtTheTop)
         for (int x = 0; x < 100; ++x)
             source.setPixelAt (x, y, juce::Colour ((juce::uint8) (2 * y), 0, 0));
 
-    auto image = paintedImage (200, 50,
-                               [&] (juce::Graphics& g) {
-                                   paintCoverImage (g, {0.0f, 0.0f, 200.0f, 50.0f}, source, 0.0f);
-                               });
+    const juce::Rectangle<float> wideBox (0.0f, 0.0f, 200.0f, 50.0f);
+    auto image = paintedImage (200, 50, [&] (juce::Graphics& g) { paintCoverImage (g, wideBox, source, 0.0f); });
 
     // Scale 2 gives 200 px of height for a 50 px box: 150 px overflow, 30 px cut at the top,
     // so box row y shows source row (y + 30) / 2.
-    for (int y : {10, 25, 40})
+    for (int y : { 10, 25, 40 })
     {
         SCOPED_TRACE (y);
         auto sourceRow = ((float) y + 0.5f + 30.0f) / 2.0f - 0.5f;
-        EXPECT_NEAR ((float) image.getPixelAt (100, y).getRed (), 2.0f * sourceRow, 2.5f);
+        EXPECT_NEAR ((float) image.getPixelAt (100, y).getRed(), 2.0f * sourceRow, 2.5f);
     }
 }
 

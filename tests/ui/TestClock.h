@@ -10,11 +10,11 @@ namespace velm::ui::test
 class TestClock final
 {
 public:
-    TestClock ()
+    TestClock()
     {
         setAnimationTimeSource ([this] { return now; });
     }
-    ~TestClock () { setAnimationTimeSource ({}); }
+    ~TestClock() { setAnimationTimeSource ({}); }
 
     void setMs (double ms) { now = ms; }
 
@@ -22,7 +22,7 @@ public:
     void tickAt (double ms, juce::Timer& timer)
     {
         now = ms;
-        timer.timerCallback ();
+        timer.timerCallback();
     }
 
 private:

@@ -28,23 +28,23 @@ void drawMark (juce::Graphics& g, juce::Rectangle<float> disc)
     mark.setUsingNonZeroWinding (false);
     mark.addEllipse (disc);
 
-    const float heights[] = {0.34f, 0.62f, 0.46f};
-    auto barWidth = disc.getWidth () * 0.12f;
-    auto pitch = disc.getWidth () * 0.2f;
-    auto firstX = disc.getCentreX () - pitch - barWidth / 2.0f;
+    const float heights[] = { 0.34f, 0.62f, 0.46f };
+    auto barWidth = disc.getWidth() * 0.12f;
+    auto pitch = disc.getWidth() * 0.2f;
+    auto firstX = disc.getCentreX() - pitch - barWidth / 2.0f;
 
     for (int i = 0; i < 3; ++i)
     {
-        auto barHeight = disc.getHeight () * heights[i];
-        mark.addRoundedRectangle (firstX + pitch * (float) i, disc.getCentreY () - barHeight / 2.0f, barWidth,
-                                  barHeight, barWidth / 2.0f);
+        auto barHeight = disc.getHeight() * heights[i];
+        mark.addRoundedRectangle (firstX + pitch * (float) i, disc.getCentreY() - barHeight / 2.0f, barWidth, barHeight,
+                                  barWidth / 2.0f);
     }
 
-    g.setGradientFill ({Palette::accentLight, disc.getTopLeft (), Palette::accentDeep, disc.getBottomRight (), false});
+    g.setGradientFill ({ Palette::accentLight, disc.getTopLeft(), Palette::accentDeep, disc.getBottomRight(), false });
     g.fillPath (mark);
 }
 
-juce::Image drawWordmark ()
+juce::Image drawWordmark()
 {
     using namespace velm::ui;
 
@@ -54,7 +54,7 @@ juce::Image drawWordmark ()
     juce::Rectangle<float> disc (margin, ((float) logoHeight - discSize) / 2.0f, discSize, discSize);
     drawMark (g, disc);
 
-    auto textLeft = disc.getRight () + gap;
+    auto textLeft = disc.getRight() + gap;
     auto room = (float) logoWidth - margin - textLeft;
     auto font = uiFont (100.0f, FontWeight::ExtraBold, -0.02f);
     font = uiFont (100.0f * room / textWidth (font, word), FontWeight::ExtraBold, -0.02f);
@@ -63,7 +63,7 @@ juce::Image drawWordmark ()
     juce::GlyphArrangement glyphs;
     glyphs.addLineOfText (font, word, textLeft, 0.0f);
     auto ink = glyphs.getBoundingBox (0, 1, false);
-    glyphs.moveRangeOfGlyphs (0, -1, 0.0f, disc.getCentreY () - ink.getCentreY ());
+    glyphs.moveRangeOfGlyphs (0, -1, 0.0f, disc.getCentreY() - ink.getCentreY());
 
     g.setColour (Palette::inkStrong);
     glyphs.draw (g);
@@ -80,13 +80,13 @@ int main (int argc, char** argv)
     }
 
     juce::ScopedJuceInitialiser_GUI framework;
-    auto output = juce::File::getCurrentWorkingDirectory ().getChildFile (juce::String::fromUTF8 (argv[1]));
-    output.deleteFile ();
+    auto output = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
+    output.deleteFile();
     juce::FileOutputStream stream (output);
 
-    if (! stream.openedOk () || ! juce::PNGImageFormat ().writeImageToStream (drawWordmark (), stream))
+    if (! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream (drawWordmark(), stream))
     {
-        std::cerr << "could not write " << output.getFullPathName () << "\n";
+        std::cerr << "could not write " << output.getFullPathName() << "\n";
         return 1;
     }
 

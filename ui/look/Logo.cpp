@@ -4,7 +4,7 @@
 
 namespace velm::ui
 {
-juce::Image logoImage ()
+juce::Image logoImage()
 {
     return juce::ImageCache::getFromMemory (BinaryData::orvologo_png, BinaryData::orvologo_pngSize);
 }

@@ -7,5 +7,5 @@ namespace velm::ui
 /** The maker's wordmark (866 x 288, transparent background), decoded once and then served
     from the image cache.
 */
-juce::Image logoImage ();
+juce::Image logoImage();
 } // namespace velm::ui

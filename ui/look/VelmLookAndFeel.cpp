@@ -5,7 +5,7 @@
 
 namespace velm::ui
 {
-VelmLookAndFeel::VelmLookAndFeel ()
+VelmLookAndFeel::VelmLookAndFeel()
 {
     setColour (juce::ResizableWindow::backgroundColourId, Palette::canvas);
     setColour (juce::DocumentWindow::textColourId, Palette::ink);
@@ -23,7 +23,7 @@ VelmLookAndFeel::VelmLookAndFeel ()
     setColour (juce::PopupMenu::highlightedTextColourId, Palette::inkStrong);
 }
 
-int VelmLookAndFeel::getDefaultScrollbarWidth ()
+int VelmLookAndFeel::getDefaultScrollbarWidth()
 {
     return 10;
 }
@@ -38,15 +38,14 @@ void VelmLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar&, int x,
 
     auto thumb = isVertical ? juce::Rectangle<int> (x + 3, thumbStart, juce::jmax (width - 6, 0), thumbSize)
                             : juce::Rectangle<int> (thumbStart, y + 3, thumbSize, juce::jmax (height - 6, 0));
-    g.fillRoundedRectangle (thumb.toFloat (), 2.0f);
+    g.fillRoundedRectangle (thumb.toFloat(), 2.0f);
 }
 
 juce::Typeface::Ptr VelmLookAndFeel::getTypefaceForFont (const juce::Font& font)
 {
     // The framework never reports a height below its minimum, so the font's own height is used as is.
-    if (font.getTypefaceName () == juce::Font::getDefaultSansSerifFontName ())
-        return uiFont (font.getHeight (), font.isBold () ? FontWeight::Bold : FontWeight::Regular, 0.0f)
-            .getTypefacePtr ();
+    if (font.getTypefaceName() == juce::Font::getDefaultSansSerifFontName())
+        return uiFont (font.getHeight(), font.isBold() ? FontWeight::Bold : FontWeight::Regular, 0.0f).getTypefacePtr();
 
     return juce::LookAndFeel_V4::getTypefaceForFont (font);
 }

@@ -10,9 +10,9 @@ namespace velm::ui
 class VelmLookAndFeel final : public juce::LookAndFeel_V4
 {
 public:
-    VelmLookAndFeel ();
+    VelmLookAndFeel();
 
-    int getDefaultScrollbarWidth () override;
+    int getDefaultScrollbarWidth() override;
     void drawScrollbar (juce::Graphics& g, juce::ScrollBar& bar, int x, int y, int width, int height, bool isVertical,
                         int thumbStart, int thumbSize, bool isMouseOver, bool isMouseDown) override;
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;

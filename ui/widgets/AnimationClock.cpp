@@ -6,23 +6,23 @@ namespace velm::ui
 {
 namespace
 {
-std::function<double ()>& installedSource ()
+std::function<double()>& installedSource()
 {
-    static std::function<double ()> source;
+    static std::function<double()> source;
     return source;
 }
 } // namespace
 
-double animationTimeMs ()
+double animationTimeMs()
 {
-    if (auto& source = installedSource ())
-        return source ();
+    if (auto& source = installedSource())
+        return source();
 
-    return juce::Time::getMillisecondCounterHiRes ();
+    return juce::Time::getMillisecondCounterHiRes();
 }
 
-void setAnimationTimeSource (std::function<double ()> source)
+void setAnimationTimeSource (std::function<double()> source)
 {
-    installedSource () = std::move (source);
+    installedSource() = std::move (source);
 }
 } // namespace velm::ui

@@ -7,10 +7,10 @@ namespace velm::ui
 /** Time in milliseconds that every animation measures itself by: the high-resolution
     counter unless another source is installed. Message thread only.
 */
-double animationTimeMs ();
+double animationTimeMs();
 
 /** Makes animations read their time from `source` (a test clock, or a frozen clock that
     renders animation states); an empty function restores the high-resolution counter.
 */
-void setAnimationTimeSource (std::function<double ()> source);
+void setAnimationTimeSource (std::function<double()> source);
 } // namespace velm::ui

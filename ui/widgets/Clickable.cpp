@@ -20,16 +20,16 @@ void Clickable::mouseExit (const juce::MouseEvent&)
 
 void Clickable::mouseUp (const juce::MouseEvent& event)
 {
-    if (event.mouseWasDraggedSinceMouseDown ())
+    if (event.mouseWasDraggedSinceMouseDown())
         return;
 
     // hitTest counts the children's areas too; a release outside the bounds is no click.
-    auto position = event.getEventRelativeTo (this).position.roundToInt ();
+    auto position = event.getEventRelativeTo (this).position.roundToInt();
 
-    if (! getLocalBounds ().contains (position) || ! hitTest (position.x, position.y))
+    if (! getLocalBounds().contains (position) || ! hitTest (position.x, position.y))
         return;
 
     if (onClick)
-        onClick ();
+        onClick();
 }
 } // namespace velm::ui

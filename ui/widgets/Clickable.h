@@ -15,10 +15,10 @@ class Clickable : public juce::Component
 {
 public:
     /** Called on a release over the component (children included) that ended no drag. */
-    std::function<void ()> onClick;
+    std::function<void()> onClick;
 
     /** The hover amount 0..1 that subclasses paint with. */
-    Smoothed& hoverAnimation () noexcept { return hover; }
+    Smoothed& hoverAnimation() noexcept { return hover; }
 
     void mouseEnter (const juce::MouseEvent& event) override;
     void mouseExit (const juce::MouseEvent& event) override;
@@ -27,7 +27,7 @@ public:
 protected:
     explicit Clickable (float hoverSeconds);
 
-    float hoverAmount () const noexcept { return hover.value (); }
+    float hoverAmount() const noexcept { return hover.value(); }
 
 private:
     Smoothed hover;

@@ -4,16 +4,16 @@
 
 namespace velm::ui
 {
-DismissButton::DismissButton () : Clickable (0.2f)
+DismissButton::DismissButton() : Clickable (0.2f)
 {
     setTitle ("Close");
 }
 
 void DismissButton::paint (juce::Graphics& g)
 {
-    auto h = hoverAmount ();
-    auto discWidth = juce::jmax ((float) getWidth () - 6.0f, 0.0f);
-    auto discHeight = juce::jmax ((float) getHeight () - 6.0f, 0.0f);
+    auto h = hoverAmount();
+    auto discWidth = juce::jmax ((float) getWidth() - 6.0f, 0.0f);
+    auto discHeight = juce::jmax ((float) getHeight() - 6.0f, 0.0f);
 
     g.setColour (withClampedAlpha (Palette::paper, 0.75f + 0.25f * h));
     g.fillEllipse (3.0f, 3.0f, discWidth, discHeight);

@@ -8,7 +8,7 @@ namespace velm::ui
 class DismissButton final : public Clickable
 {
 public:
-    DismissButton ();
+    DismissButton();
 
     void paint (juce::Graphics& g) override;
 

@@ -12,7 +12,7 @@ constexpr int maxLines = 6;
 constexpr float lineHeight = 19.5f;
 constexpr float textIndent = 20.0f;
 
-juce::Font factFont ()
+juce::Font factFont()
 {
     return uiFont (13.5f, FontWeight::Regular, 0.0f);
 }
@@ -22,7 +22,7 @@ FactItem::FactItem (const juce::String& factText) : text (factText) {}
 
 int FactItem::preferredHeight (int width) const
 {
-    auto lines = wrapLines (text, (float) width - textIndent, factFont (), maxLines).size ();
+    auto lines = wrapLines (text, (float) width - textIndent, factFont(), maxLines).size();
     return (int) ((float) lines * lineHeight) + 2;
 }
 
@@ -36,7 +36,7 @@ void FactItem::paint (juce::Graphics& g)
     g.setColour (Palette::sienna);
     g.strokePath (check, juce::PathStrokeType (1.5f));
 
-    drawWrapped (g, text, {textIndent, 0.0f, juce::jmax ((float) getWidth () - textIndent, 0.0f), (float) getHeight ()},
-                 factFont (), Palette::ink.withAlpha ((juce::uint8) 0xc7), maxLines, lineHeight);
+    drawWrapped (g, text, { textIndent, 0.0f, juce::jmax ((float) getWidth() - textIndent, 0.0f), (float) getHeight() },
+                 factFont(), Palette::ink.withAlpha ((juce::uint8) 0xc7), maxLines, lineHeight);
 }
 } // namespace velm::ui

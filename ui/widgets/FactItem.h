@@ -10,7 +10,7 @@ class FactItem final : public juce::Component
 public:
     explicit FactItem (const juce::String& text);
 
-    const juce::String& getText () const noexcept { return text; }
+    const juce::String& getText() const noexcept { return text; }
 
     /** The height the wrapped text needs at `width`. */
     int preferredHeight (int width) const;

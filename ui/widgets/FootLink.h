@@ -8,10 +8,10 @@ namespace velm::ui
 class FootLink final : public Clickable
 {
 public:
-    FootLink ();
+    FootLink();
 
     void setText (const juce::String& newText);
-    const juce::String& getText () const noexcept { return text; }
+    const juce::String& getText() const noexcept { return text; }
 
     void paint (juce::Graphics& g) override;
 

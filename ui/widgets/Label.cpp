@@ -13,6 +13,6 @@ Label::Label (const juce::String& captionText) : text (captionText)
 
 void Label::paint (juce::Graphics& g)
 {
-    paintEyebrow (g, text, getLocalBounds ().toFloat (), Palette::ink.withAlpha ((juce::uint8) 0x73));
+    paintEyebrow (g, text, getLocalBounds().toFloat(), Palette::ink.withAlpha ((juce::uint8) 0x73));
 }
 } // namespace velm::ui

@@ -10,7 +10,7 @@ class Label final : public juce::Component
 public:
     explicit Label (const juce::String& text);
 
-    const juce::String& getText () const noexcept { return text; }
+    const juce::String& getText() const noexcept { return text; }
 
     void paint (juce::Graphics& g) override;
 

@@ -5,22 +5,22 @@
 
 namespace velm::ui
 {
-LinkItem::LinkItem () : Clickable (0.25f) {}
+LinkItem::LinkItem() : Clickable (0.25f) {}
 
 void LinkItem::setText (const juce::String& newText)
 {
     text = newText;
-    repaint ();
+    repaint();
 }
 
 void LinkItem::paint (juce::Graphics& g)
 {
-    auto h = hoverAmount ();
-    auto w = (float) getWidth ();
-    auto ht = (float) getHeight ();
+    auto h = hoverAmount();
+    auto w = (float) getWidth();
+    auto ht = (float) getHeight();
 
     g.setColour (withClampedAlpha (Palette::inkStrong, 0.05f * h));
-    g.fillRoundedRectangle (getLocalBounds ().toFloat (), 8.0f);
+    g.fillRoundedRectangle (getLocalBounds().toFloat(), 8.0f);
 
     g.setColour (Palette::ink.withAlpha ((juce::uint8) 0xcc).interpolatedWith (Palette::inkStrong, h));
     g.setFont (uiFont (14.0f, FontWeight::SemiBold, 0.0f));

@@ -18,14 +18,14 @@ int alphaByte (float alpha)
 }
 } // namespace
 
-Reveal::~Reveal ()
+Reveal::~Reveal()
 {
-    stopTimer ();
+    stopTimer();
 }
 
 void Reveal::start (const std::vector<juce::Component*>& components)
 {
-    items.clear ();
+    items.clear();
 
     for (auto* component : components)
     {
@@ -34,18 +34,18 @@ void Reveal::start (const std::vector<juce::Component*>& components)
         items.emplace_back (component);
     }
 
-    startMs = animationTimeMs ();
+    startMs = animationTimeMs();
     startTimer (16);
 }
 
-void Reveal::timerCallback ()
+void Reveal::timerCallback()
 {
-    auto elapsed = animationTimeMs () - startMs;
+    auto elapsed = animationTimeMs() - startMs;
     auto finished = true;
 
-    for (size_t i = 0; i < items.size (); ++i)
+    for (size_t i = 0; i < items.size(); ++i)
     {
-        auto* component = items[i].getComponent ();
+        auto* component = items[i].getComponent();
 
         if (component == nullptr)
             continue;
@@ -53,7 +53,7 @@ void Reveal::timerCallback ()
         auto f = (float) ((elapsed - (firstDelayMs + staggerMs * (double) i)) / runMs);
         auto alpha = juce::jlimit (0.0f, 1.0f, 1.6f * f);
 
-        if (alphaByte (alpha) != alphaByte (component->getAlpha ()))
+        if (alphaByte (alpha) != alphaByte (component->getAlpha()))
             component->setAlpha (alpha);
 
         component->setTransform (juce::AffineTransform::translation (0.0f, riseDistance * (1.0f - easeOutQuart (f))));
@@ -65,13 +65,13 @@ void Reveal::timerCallback ()
 
     for (auto& item : items)
     {
-        if (auto* component = item.getComponent ())
+        if (auto* component = item.getComponent())
         {
             component->setAlpha (1.0f);
             component->setTransform ({});
         }
     }
 
-    stopTimer ();
+    stopTimer();
 }
 } // namespace velm::ui

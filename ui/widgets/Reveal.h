@@ -13,13 +13,13 @@ namespace velm::ui
 class Reveal final : public juce::Timer
 {
 public:
-    Reveal () = default;
-    ~Reveal () override;
+    Reveal() = default;
+    ~Reveal() override;
 
     /** Drops any earlier list and animates these components, in display order. */
     void start (const std::vector<juce::Component*>& components);
 
-    void timerCallback () override;
+    void timerCallback() override;
 
 private:
     std::vector<juce::Component::SafePointer<juce::Component>> items;

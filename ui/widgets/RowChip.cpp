@@ -5,19 +5,19 @@
 
 namespace velm::ui
 {
-RowChip::RowChip () : Clickable (0.2f) {}
+RowChip::RowChip() : Clickable (0.2f) {}
 
 void RowChip::setText (const juce::String& newText)
 {
     text = newText;
-    repaint ();
+    repaint();
 }
 
 void RowChip::paint (juce::Graphics& g)
 {
-    auto h = hoverAmount ();
-    auto o = juce::jmax ((float) getWidth () - 1.0f, 0.0f);
-    auto m = juce::jmax ((float) getHeight () - 1.0f, 0.0f);
+    auto h = hoverAmount();
+    auto o = juce::jmax ((float) getWidth() - 1.0f, 0.0f);
+    auto m = juce::jmax ((float) getHeight() - 1.0f, 0.0f);
     juce::Rectangle<float> pill (0.5f, 0.5f, o, m);
 
     g.setColour (withClampedAlpha (Palette::sienna, 0.1f + 0.12f * h));

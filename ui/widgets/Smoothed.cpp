@@ -10,9 +10,9 @@ Smoothed::Smoothed (juce::Component& ownerToRepaint, float durationSeconds)
 {
 }
 
-Smoothed::~Smoothed ()
+Smoothed::~Smoothed()
 {
-    stopTimer ();
+    stopTimer();
 }
 
 void Smoothed::setTarget (float newTarget)
@@ -22,21 +22,21 @@ void Smoothed::setTarget (float newTarget)
 
     from = current;
     target = newTarget;
-    startMs = animationTimeMs ();
+    startMs = animationTimeMs();
     startTimer (16);
 }
 
-void Smoothed::timerCallback ()
+void Smoothed::timerCallback()
 {
-    auto t = (float) ((animationTimeMs () - startMs) / (duration * 1000.0));
+    auto t = (float) ((animationTimeMs() - startMs) / (duration * 1000.0));
     current = from + (target - from) * easeOutQuart (t);
 
     if (t >= 1.0f)
     {
         current = target;
-        stopTimer ();
+        stopTimer();
     }
 
-    owner.repaint ();
+    owner.repaint();
 }
 } // namespace velm::ui

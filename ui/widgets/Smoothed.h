@@ -12,15 +12,15 @@ class Smoothed final : public juce::Timer
 {
 public:
     Smoothed (juce::Component& owner, float durationSeconds);
-    ~Smoothed () override;
+    ~Smoothed() override;
 
     /** Starts a transition from the current value; the target it already has is ignored. */
     void setTarget (float newTarget);
 
-    float value () const noexcept { return current; }
-    float targetValue () const noexcept { return target; }
+    float value() const noexcept { return current; }
+    float targetValue() const noexcept { return target; }
 
-    void timerCallback () override;
+    void timerCallback() override;
 
 private:
     juce::Component& owner;

@@ -4,34 +4,34 @@
 
 namespace velm::ui
 {
-Toggle::Toggle () : juce::Button ({})
+Toggle::Toggle() : juce::Button ({})
 {
     setClickingTogglesState (true);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 
-void Toggle::followToggleState ()
+void Toggle::followToggleState()
 {
-    position.setTarget (getToggleState () ? 1.0f : 0.0f);
+    position.setTarget (getToggleState() ? 1.0f : 0.0f);
 }
 
-void Toggle::clicked ()
+void Toggle::clicked()
 {
-    followToggleState ();
+    followToggleState();
 }
 
-void Toggle::buttonStateChanged ()
+void Toggle::buttonStateChanged()
 {
-    followToggleState ();
+    followToggleState();
 }
 
 void Toggle::paintButton (juce::Graphics& g, bool isHighlighted, bool)
 {
     // A toggle state set without notification reaches the animation here.
-    followToggleState ();
+    followToggleState();
 
-    auto p = position.value ();
-    juce::Rectangle<float> track (((float) getWidth () - 38.0f) / 2.0f, ((float) getHeight () - 22.0f) / 2.0f, 38.0f,
+    auto p = position.value();
+    juce::Rectangle<float> track (((float) getWidth() - 38.0f) / 2.0f, ((float) getHeight() - 22.0f) / 2.0f, 38.0f,
                                   22.0f);
 
     g.setColour (Palette::inkStrong.withAlpha ((juce::uint8) 0x1f).interpolatedWith (Palette::accent, p));
@@ -44,6 +44,6 @@ void Toggle::paintButton (juce::Graphics& g, bool isHighlighted, bool)
     }
 
     g.setColour (p > 0.5f ? Palette::onAccent : Palette::paper);
-    g.fillEllipse (track.getX () + 3.0f + 16.0f * p, track.getY () + 3.0f, 16.0f, 16.0f);
+    g.fillEllipse (track.getX() + 3.0f + 16.0f * p, track.getY() + 3.0f, 16.0f, 16.0f);
 }
 } // namespace velm::ui

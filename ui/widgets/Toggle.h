@@ -10,20 +10,20 @@ namespace velm::ui
 class Toggle final : public juce::Button
 {
 public:
-    Toggle ();
+    Toggle();
 
     /** The knob position 0..1 the switch paints with. */
-    Smoothed& positionAnimation () noexcept { return position; }
+    Smoothed& positionAnimation() noexcept { return position; }
 
 protected:
     void paintButton (juce::Graphics& g, bool isHighlighted, bool isDown) override;
-    void clicked () override;
-    void buttonStateChanged () override;
+    void clicked() override;
+    void buttonStateChanged() override;
 
 private:
-    void followToggleState ();
+    void followToggleState();
 
-    Smoothed position {*this, 0.18f};
+    Smoothed position { *this, 0.18f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Toggle)
 };

@@ -7,19 +7,19 @@ namespace velm::ui
 {
 namespace
 {
-juce::Font primaryFont ()
+juce::Font primaryFont()
 {
     return uiFont (12.5f, FontWeight::ExtraBold, 0.02f);
 }
-juce::Font secondaryFont ()
+juce::Font secondaryFont()
 {
     return uiFont (13.0f, FontWeight::SemiBold, 0.0f);
 }
-juce::Font linkFont ()
+juce::Font linkFont()
 {
     return uiFont (12.0f, FontWeight::ExtraBold, 0.12f);
 }
-juce::Font tabFont ()
+juce::Font tabFont()
 {
     return uiFont (14.0f, FontWeight::SemiBold, 0.007f);
 }
@@ -42,63 +42,63 @@ VelmButton::VelmButton (const juce::String& buttonText, Style initialStyle)
 void VelmButton::setStyle (Style newStyle)
 {
     style = newStyle;
-    repaint ();
+    repaint();
 }
 
 void VelmButton::setSelected (bool shouldBeSelected)
 {
     selected = shouldBeSelected;
-    repaint ();
+    repaint();
 }
 
 void VelmButton::setArrow (bool shouldShowArrow)
 {
     arrow = shouldShowArrow;
-    repaint ();
+    repaint();
 }
 
 void VelmButton::setProgress (float newProgress)
 {
     progress = newProgress;
-    repaint ();
+    repaint();
 }
 
 void VelmButton::setBadge (int newBadge)
 {
     badge = newBadge;
-    repaint ();
+    repaint();
 }
 
-int VelmButton::idealWidth () const
+int VelmButton::idealWidth() const
 {
-    auto label = getButtonText ();
+    auto label = getButtonText();
 
     switch (style)
     {
         case Style::Primary:
-            return wholeWidth (primaryFont (), label) + 34 + (arrow ? 24 : 0);
+            return wholeWidth (primaryFont(), label) + 34 + (arrow ? 24 : 0);
         case Style::Secondary:
-            return wholeWidth (secondaryFont (), label) + 34;
+            return wholeWidth (secondaryFont(), label) + 34;
         case Style::Link:
-            return wholeWidth (linkFont (), label.toUpperCase ()) + 28;
+            return wholeWidth (linkFont(), label.toUpperCase()) + 28;
         case Style::Tab:
-            return wholeWidth (tabFont (), label) + 40 + (badge >= 1 ? 26 : 0);
+            return wholeWidth (tabFont(), label) + 40 + (badge >= 1 ? 26 : 0);
     }
 
     return 100;
 }
 
-void VelmButton::buttonStateChanged ()
+void VelmButton::buttonStateChanged()
 {
     // isEnabled() is false inside a disabled parent too.
-    auto state = getState ();
-    hover.setTarget (isEnabled () && (state == buttonOver || state == buttonDown) ? 1.0f : 0.0f);
+    auto state = getState();
+    hover.setTarget (isEnabled() && (state == buttonOver || state == buttonDown) ? 1.0f : 0.0f);
 }
 
 void VelmButton::paintButton (juce::Graphics& g, bool, bool)
 {
-    auto h = hover.value ();
-    auto dimmed = ! isEnabled ();
+    auto h = hover.value();
+    auto dimmed = ! isEnabled();
 
     if (dimmed)
         g.beginTransparencyLayer (0.45f);
@@ -120,19 +120,19 @@ void VelmButton::paintButton (juce::Graphics& g, bool, bool)
     }
 
     if (dimmed)
-        g.endTransparencyLayer ();
+        g.endTransparencyLayer();
 }
 
 void VelmButton::paintPrimary (juce::Graphics& g, float h)
 {
-    auto w = (float) getWidth ();
-    auto ht = (float) getHeight ();
+    auto w = (float) getWidth();
+    auto ht = (float) getHeight();
     auto o = juce::jmax (w - 1.0f, 0.0f);
     auto m = juce::jmax (ht - 1.0f, 0.0f);
     juce::Rectangle<float> pill (0.5f, 0.5f, o, m);
     auto radius = m / 2.0f;
 
-    if (isEnabled ())
+    if (isEnabled())
     {
         g.setColour (withClampedAlpha (Palette::accent, 0.18f + 0.12f * h));
         g.fillRoundedRectangle (-0.5f, 3.5f, o + 2.0f, m, radius);
@@ -143,14 +143,14 @@ void VelmButton::paintPrimary (juce::Graphics& g, float h)
     g.setGradientFill (fill);
     g.fillRoundedRectangle (pill, radius);
 
-    if (h > 0.0f && ! isDown ())
+    if (h > 0.0f && ! isDown())
     {
         g.setColour (withClampedAlpha (Palette::white, 0.08f * h));
         g.fillRoundedRectangle (pill, radius);
     }
 
     g.setColour (Palette::onAccent);
-    g.setFont (primaryFont ());
+    g.setFont (primaryFont());
     auto inner = juce::jmax (w - 32.0f, 0.0f);
 
     if (arrow)
@@ -158,20 +158,20 @@ void VelmButton::paintPrimary (juce::Graphics& g, float h)
         auto arrowWidth = juce::jmin (inner, 16.0f);
         g.drawText (arrowText, juce::Rectangle<float> (16.0f + inner - arrowWidth + 4.0f * h, 0.0f, arrowWidth, ht),
                     juce::Justification::centred, false);
-        g.drawText (getButtonText (), juce::Rectangle<float> (16.0f, 0.0f, inner - arrowWidth, ht),
+        g.drawText (getButtonText(), juce::Rectangle<float> (16.0f, 0.0f, inner - arrowWidth, ht),
                     juce::Justification::centredLeft, true);
     }
     else
     {
-        g.drawText (getButtonText (), juce::Rectangle<float> (16.0f, 0.0f, inner, ht), juce::Justification::centred,
+        g.drawText (getButtonText(), juce::Rectangle<float> (16.0f, 0.0f, inner, ht), juce::Justification::centred,
                     true);
     }
 }
 
 void VelmButton::paintSecondary (juce::Graphics& g, float h)
 {
-    auto o = juce::jmax ((float) getWidth () - 1.0f, 0.0f);
-    auto m = juce::jmax ((float) getHeight () - 1.0f, 0.0f);
+    auto o = juce::jmax ((float) getWidth() - 1.0f, 0.0f);
+    auto m = juce::jmax ((float) getHeight() - 1.0f, 0.0f);
     juce::Rectangle<float> pill (0.5f, 0.5f, o, m);
     auto radius = m / 2.0f;
 
@@ -192,15 +192,15 @@ void VelmButton::paintSecondary (juce::Graphics& g, float h)
     g.drawRoundedRectangle (pill, radius, 1.0f);
 
     g.setColour (Palette::inkStrong.withAlpha ((juce::uint8) 0xc7).interpolatedWith (Palette::inkStrong, h));
-    g.setFont (secondaryFont ());
-    g.drawText (getButtonText (), getLocalBounds ().toFloat (), juce::Justification::centred, true);
+    g.setFont (secondaryFont());
+    g.drawText (getButtonText(), getLocalBounds().toFloat(), juce::Justification::centred, true);
 }
 
 void VelmButton::paintLink (juce::Graphics& g, float h)
 {
-    auto ht = (float) getHeight ();
-    auto font = linkFont ();
-    auto label = getButtonText ().toUpperCase ();
+    auto ht = (float) getHeight();
+    auto font = linkFont();
+    auto label = getButtonText().toUpperCase();
     auto w = textWidth (font, label);
 
     g.setColour (Palette::sienna);
@@ -212,8 +212,8 @@ void VelmButton::paintLink (juce::Graphics& g, float h)
 
 void VelmButton::paintTab (juce::Graphics& g, float h)
 {
-    auto w = (float) getWidth ();
-    auto ht = (float) getHeight ();
+    auto w = (float) getWidth();
+    auto ht = (float) getHeight();
 
     auto background = selected ? 0.14f : 0.07f * h;
 
@@ -242,8 +242,8 @@ void VelmButton::paintTab (juce::Graphics& g, float h)
     }
 
     g.setColour (textColour);
-    g.setFont (tabFont ());
-    g.drawText (getButtonText (), juce::Rectangle<float> (14.0f, 0.0f, room, ht), juce::Justification::centredLeft,
+    g.setFont (tabFont());
+    g.drawText (getButtonText(), juce::Rectangle<float> (14.0f, 0.0f, room, ht), juce::Justification::centredLeft,
                 true);
 }
 } // namespace velm::ui

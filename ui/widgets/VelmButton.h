@@ -25,33 +25,33 @@ public:
     VelmButton (const juce::String& text, Style style);
 
     void setStyle (Style newStyle);
-    Style getStyle () const noexcept { return style; }
+    Style getStyle() const noexcept { return style; }
 
     /** For tabs: this tab is the current page. */
     void setSelected (bool shouldBeSelected);
-    bool isSelected () const noexcept { return selected; }
+    bool isSelected() const noexcept { return selected; }
 
     /** For primary buttons: draw a trailing arrow. */
     void setArrow (bool shouldShowArrow);
-    bool hasArrow () const noexcept { return arrow; }
+    bool hasArrow() const noexcept { return arrow; }
 
     /** For secondary buttons: fill fraction 0..1 of a progress bar; negative shows none. */
     void setProgress (float newProgress);
-    float getProgress () const noexcept { return progress; }
+    float getProgress() const noexcept { return progress; }
 
     /** For tabs: the count in the badge; 0 hides it. */
     void setBadge (int newBadge);
-    int getBadge () const noexcept { return badge; }
+    int getBadge() const noexcept { return badge; }
 
     /** The width a layout should give the button for its text and style. */
-    int idealWidth () const;
+    int idealWidth() const;
 
     /** The hover amount 0..1 the button paints with. */
-    Smoothed& hoverAnimation () noexcept { return hover; }
+    Smoothed& hoverAnimation() noexcept { return hover; }
 
 protected:
     void paintButton (juce::Graphics& g, bool isHighlighted, bool isDown) override;
-    void buttonStateChanged () override;
+    void buttonStateChanged() override;
 
 private:
     void paintPrimary (juce::Graphics& g, float h);
@@ -64,7 +64,7 @@ private:
     bool arrow = false;
     float progress = -1.0f;
     int badge = 0;
-    Smoothed hover {*this, 0.2f};
+    Smoothed hover { *this, 0.2f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmButton)
 };
