@@ -59,7 +59,7 @@ juce::Image drawWordmark()
     auto font = uiFont (100.0f, FontWeight::ExtraBold, -0.02f);
     font = uiFont (100.0f * room / textWidth (font, word), FontWeight::ExtraBold, -0.02f);
 
-    // Centre the capital height, not the font's box, on the disc.
+    // Centre the outline of the O, not the font's box, on the disc.
     juce::GlyphArrangement glyphs;
     glyphs.addLineOfText (font, word, textLeft, 0.0f);
     auto ink = glyphs.getBoundingBox (0, 1, false);
