@@ -50,7 +50,7 @@ public:
     static constexpr int lastNotificationHour = 20;
 
     /** Starts from an empty state; nothing is read until load(). */
-    explicit MessageCenter (juce::File stateFile = AppPaths::marketingFile(),
+    explicit MessageCenter (juce::File fileToUse = AppPaths::marketingFile(),
                             Clock clockToUse = &juce::Time::getCurrentTime);
 
     const juce::File& file() const { return stateFile; }
