@@ -4,10 +4,10 @@
 
 #include <juce_core/juce_core.h>
 
-/** Lenient readers for the JSON the store sends. They never fail: when `object` is not a
-    JSON object every member reads as absent, and a missing or mistyped member gives the
-    stated default.
-*/
+// Lenient readers for the JSON the store sends. They never fail: when `object` is not a
+// JSON object every member reads as absent, and a missing or mistyped member gives the
+// stated default.
+
 namespace velm
 {
 /** "" when the member is absent, void or undefined; a string comes back unchanged, a number
