@@ -53,6 +53,7 @@ void Application::initialise (const juce::String&)
     openWindow();
 
     state->loadCache();
+    state->loadMessageState();
     state->sendChangeMessage();
     state->refresh();
     state->rescan();

@@ -88,12 +88,12 @@ void AppState::refresh()
 
     pool.addJob ([this]
     {
-        auto answers = runRefresh (auth);
+        auto answers = runRefresh (auth, messages);
         async ([this, answers] { finishRefresh (answers); });
     });
 }
 
-AppState::RefreshAnswers AppState::runRefresh (AuthSession& session)
+AppState::RefreshAnswers AppState::runRefresh (AuthSession& session, MessageCenter& messages)
 {
     RefreshAnswers answers;
     auto ping = apiRequest ("GET", "/ping");
@@ -132,6 +132,7 @@ AppState::RefreshAnswers AppState::runRefresh (AuthSession& session)
         answers.account = ifSucceeded (session.get ("/me"));
         answers.library = ifSucceeded (session.get ("/library?include=subscription"));
         answers.betas = ifSucceeded (session.get (juce::String ("/betas?platform=") + platform::names::platformKey));
+        sendEvents (session, messages);
     }
 
     return answers;
@@ -173,6 +174,7 @@ void AppState::finishRefresh (const RefreshAnswers& answers)
 
     --refreshing;
     rescan();
+    notifyIfDue();
     sendChangeMessage();
 }
 
@@ -394,5 +396,96 @@ void AppState::timerCallback()
 {
     if (refreshing.load() == 0)
         refresh();
+
+    notifyIfDue();
+}
+
+//==============================================================================
+const Marketing& AppState::currentMarketing() const
+{
+    return marketingInForce (auth.isSignedIn(), hasLibrary, library, manifest);
+}
+
+void AppState::dismiss (const juce::String& slot)
+{
+    if (messages.dismiss (currentMarketing(), auth.isSignedIn(), slot))
+        sendChangeMessage();
+}
+
+void AppState::markAllRead()
+{
+    if (messages.markAllRead (currentMarketing(), auth.isSignedIn()))
+        sendChangeMessage();
+}
+
+void AppState::setUsageEnabled (bool enabled)
+{
+    messages.setUsageEnabled (enabled);
+    sendChangeMessage();
+}
+
+void AppState::setNotificationsEnabled (bool enabled)
+{
+    messages.setNotificationsEnabled (enabled);
+    sendChangeMessage();
+}
+
+void AppState::recordEvent (const juce::String& kind, const juce::String& slot, const juce::String& slug)
+{
+    messages.recordEvent (currentMarketing(), auth.isSignedIn(), kind, slot, slug);
+}
+
+void AppState::sendEvents (AuthSession& session, MessageCenter& messages)
+{
+    auto events = messages.takePendingEvents();
+
+    if (! events.isEmpty() && session.isSignedIn())
+        session.post ("/events", MessageCenter::eventsBody (events));
+}
+
+void AppState::uploadEvents()
+{
+    sendEvents (auth, messages);
+}
+
+void AppState::performMarketing (const Marketing::Action& action, const juce::String& slot)
+{
+    if (action.kind.isEmpty())
+        return;
+
+    recordEvent ("clicked", slot, action.slug);
+
+    if (action.kind == "install" && action.slug.isNotEmpty())
+    {
+        performPrimaryAction (action.slug);
+    }
+    else if (action.kind == "open" && action.slug.isNotEmpty())
+    {
+        if (onOpenProduct)
+            onOpenProduct (action.slug);
+    }
+    else if (action.kind == "signin")
+    {
+        signIn();
+    }
+    else if (action.kind == "url")
+    {
+        auto link = campaignLink (action.url, currentMarketing().campaign);
+
+        if (link.isNotEmpty())
+        {
+            openLink (link);
+            pool.addJob ([this] { uploadEvents(); });
+        }
+    }
+}
+
+void AppState::notifyIfDue()
+{
+    if (! onDesktopNotification)
+        return;
+
+    if (auto message = messages.notifyIfDue (currentMarketing(), auth.isSignedIn()))
+        onDesktopNotification (message->title, message->text);
 }
 } // namespace velm

@@ -5,6 +5,7 @@
 #include "model/Connectivity.h"
 #include "model/Library.h"
 #include "model/Manifest.h"
+#include "model/MessageCenter.h"
 #include "model/ProductStatus.h"
 #include "model/Settings.h"
 #include "model/UserAccount.h"
@@ -40,6 +41,9 @@ public:
     /** Shows a titled notice in the window (title, text); set by the main component. */
     std::function<void (const juce::String&, const juce::String&)> onNotice;
 
+    /** The user's message state ("marketing.json") and the usage events waiting for upload. */
+    MessageCenter messages;
+
     Settings settings;
     AuthSession auth;
     DownloadQueue downloads;
@@ -62,6 +66,9 @@ public:
     /** Reads the cached catalogue and, when signed in, the cached library. */
     void loadCache();
 
+    /** Reads "marketing.json". */
+    void loadMessageState() { messages.load(); }
+
     /** Starts one background refresh: ping, catalogue, then account, library and betas. */
     void refresh();
 
@@ -79,6 +86,34 @@ public:
 
     /** Jobs that keep the program from quitting without asking. */
     int activeJobCount() const { return downloads.activeCount(); }
+
+    //==============================================================================
+    // Messages, inbox and usage events.
+
+    /** The document in force: the library's while signed in with a campaign, the
+        catalogue's while signed out, otherwise an empty one.
+    */
+    const Marketing& currentMarketing() const;
+
+    bool isDismissed (const juce::String& slot) const { return messages.isDismissed (currentMarketing(), slot); }
+    void dismiss (const juce::String& slot);
+    bool isRead (const Marketing::Message& message) const { return messages.isRead (message); }
+    int unreadCount() const { return messages.unreadCount (currentMarketing()); }
+    void markAllRead();
+    bool usageEnabled() const { return messages.usageEnabled(); }
+    void setUsageEnabled (bool enabled);
+    bool notificationsEnabled() const { return messages.notificationsEnabled (currentMarketing()); }
+    void setNotificationsEnabled (bool enabled);
+    void recordEvent (const juce::String& kind, const juce::String& slot, const juce::String& slug);
+
+    /** Sends the queued usage events in one "POST /events"; pool threads only, never retried. */
+    void uploadEvents();
+
+    /** Carries out a marketing action: install, open, sign in or a site link. */
+    void performMarketing (const Marketing::Action& action, const juce::String& slot);
+
+    /** Shows the day's desktop notification when one is due. */
+    void notifyIfDue();
 
     //==============================================================================
     // Product status.
@@ -110,7 +145,8 @@ private:
     };
 
     void async (std::function<void()> fn);
-    static RefreshAnswers runRefresh (AuthSession& session);
+    static RefreshAnswers runRefresh (AuthSession& session, MessageCenter& messages);
+    static void sendEvents (AuthSession& session, MessageCenter& messages);
     void finishRefresh (const RefreshAnswers& answers);
     void mergeBetas (const juce::var& betas);
     void saveLibraryCache();

@@ -1,6 +1,7 @@
 #include "tools/store/DemoData.h"
 
 #include "platform/Sha256.h"
+#include "tools/store/DemoMarketing.h"
 
 #include <velm/BuildSettings.h>
 
@@ -197,7 +198,8 @@ juce::var catalogue (const std::string& origin, const std::string& platform, boo
                      { "team_id", juce::String (build::publisherId) },
                      { "account_url", site + "/my-account/" },
                      { "min_velm_version", "0.2.0" },
-                     { "products", list } });
+                     { "products", list },
+                     { "marketing", marketing (origin, false) } });
 }
 
 std::vector<DemoBuild> builds()
