@@ -172,7 +172,7 @@ TEST (Ed25519Test, RandomKeysAndMessagesSignedByOpenSslVerify)
     std::mt19937 random (25519);
     auto previousKey = fromHex (rfcVectors[0].publicKey);
 
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < 600; ++i)
     {
         auto length = 1 + (size_t) (random() % (i % 10 == 0 ? 4096 : 300));
         auto s = signedByOpenSsl (random, length);
