@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <iterator>
 #include <memory>
 #include <random>
+#include <string>
 #include <string_view>
 #include <vector>
 
