@@ -1,0 +1,74 @@
+#include "tools/store/CatalogueRoutes.h"
+#include "tools/store/Store.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+namespace
+{
+volatile std::sig_atomic_t stopRequested = 0;
+
+void requestStop (int)
+{
+    stopRequested = 1;
+}
+
+int usage()
+{
+    std::cerr << "usage: velm-store [--port N] [--home FOLDER]\n"
+                 "Serves the demo store on https://localhost:N (default 8443), bound to 127.0.0.1.\n";
+    return 2;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    velm::store::StoreOptions options;
+    options.port = 8443;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument (argv[i]);
+        auto value = [&] (const std::string& name) -> const char* {
+            if (argument.rfind (name + "=", 0) == 0)
+                return argv[i] + name.size() + 1;
+
+            return argument == name && i + 1 < argc ? argv[++i] : nullptr;
+        };
+
+        if (auto* port = value ("--port"))
+            options.port = std::atoi (port);
+        else if (auto* home = value ("--home"))
+            options.home = home;
+        else
+            return usage();
+    }
+
+    if (options.port <= 0 || options.port > 65535)
+        return usage();
+
+    velm::store::Store store (options);
+    auto origin = "https://localhost:" + std::to_string (options.port);
+    velm::store::addCatalogueRoutes (store, origin);
+
+    if (! store.start())
+    {
+        std::cerr << "velm-store: could not start on 127.0.0.1:" << options.port << " with the keys in " << store.home()
+                  << "\n";
+        return 1;
+    }
+
+    std::signal (SIGINT, requestStop);
+    std::signal (SIGTERM, requestStop);
+    std::cout << "Orvo Velm local store at " << origin << " (CA " << store.caFile() << "). Ctrl+C stops it."
+              << std::endl;
+
+    while (stopRequested == 0)
+        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+
+    store.stop();
+    return 0;
+}
