@@ -21,6 +21,7 @@ Library parseLibrary (const juce::var& value)
         library.items.push_back ({ readString (element, "slug"), readString (element, "state"),
                                    readBool (element, "can_download", false) });
 
+    library.marketing = parseMarketing (memberOf (value, "marketing"));
     return library;
 }
 } // namespace velm

@@ -147,6 +147,7 @@ Manifest parseManifest (const juce::var& value)
     manifest.teamId = readString (value, "team_id");
     manifest.accountUrl = readString (value, "account_url");
     manifest.minClientVersion = readString (value, "min_velm_version");
+    manifest.marketing = parseMarketing (memberOf (value, "marketing"));
 
     const auto& elements = memberOf (value, "products");
 
