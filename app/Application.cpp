@@ -34,6 +34,18 @@ bool Application::moreThanOneInstanceAllowed() { return true; }
 
 void Application::initialise (const juce::String&)
 {
+    // A second start may knock while start-up runs; its command line is handled once the
+    // message loop runs, when the window exists.
+    if (singleInstance != nullptr)
+        singleInstance->setHandler ([] (const juce::String& commandLine)
+        {
+            juce::MessageManager::callAsync ([commandLine]
+            {
+                if (auto* app = dynamic_cast<Application*> (juce::JUCEApplicationBase::getInstance()))
+                    app->anotherInstanceStarted (commandLine);
+            });
+        });
+
     auto logs = AppPaths::logsFolder();
     logs.createDirectory();
     LogFiles::pruneOldLogs (logs);
@@ -62,16 +74,6 @@ void Application::initialise (const juce::String&)
     if (mainWindow != nullptr)
         if (auto* main = dynamic_cast<ui::MainComponent*> (mainWindow->getContentComponent()))
             CommandLine::applyStartupOptions (getCommandLineParameterArray(), *main);
-
-    if (singleInstance != nullptr)
-        singleInstance->setHandler ([] (const juce::String& commandLine)
-        {
-            juce::MessageManager::callAsync ([commandLine]
-            {
-                if (auto* app = dynamic_cast<Application*> (juce::JUCEApplicationBase::getInstance()))
-                    app->anotherInstanceStarted (commandLine);
-            });
-        });
 }
 
 void Application::shutdown()

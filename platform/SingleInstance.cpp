@@ -176,8 +176,16 @@ SingleInstance::~SingleInstance()
 
 void SingleInstance::setHandler (std::function<void (const juce::String&)> handler)
 {
-    std::lock_guard<std::mutex> lock (handlerLock);
-    onCommandLine = std::move (handler);
+    juce::StringArray early;
+    {
+        std::lock_guard<std::mutex> lock (handlerLock);
+        onCommandLine = handler;
+        early.swapWith (earlyCommandLines);
+    }
+
+    if (handler)
+        for (auto& commandLine : early)
+            handler (commandLine);
 }
 
 void SingleInstance::listen()
@@ -250,6 +258,9 @@ void SingleInstance::receive (int connection)
     {
         std::lock_guard<std::mutex> lock (handlerLock);
         handler = onCommandLine;
+
+        if (! handler)
+            earlyCommandLines.add (message.toString());
     }
 
     if (handler)

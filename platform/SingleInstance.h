@@ -32,8 +32,8 @@ public:
 
     ~SingleInstance();
 
-    /** Called on the listening thread with each handed-over command line. Set it before
-        the first message can arrive, or the message is dropped.
+    /** Called on the listening thread with each handed-over command line. Lines that arrived
+        before a handler was set are handed to it at once, in order.
     */
     void setHandler (std::function<void (const juce::String&)> handler);
 
@@ -51,6 +51,7 @@ private:
     juce::File path;
     std::mutex handlerLock;
     std::function<void (const juce::String&)> onCommandLine;
+    juce::StringArray earlyCommandLines;
     std::thread listener;
 
     JUCE_DECLARE_NON_COPYABLE (SingleInstance)

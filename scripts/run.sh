@@ -45,17 +45,14 @@ shots=$(realpath -m "${1:-$root/snapshots}")
 mkdir -p "$shots"
 rm -f "$shots"/*.png
 
-display=99
-while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
-    display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1920x1200x24 -nolisten tcp > /dev/null 2>&1 &
+# Xvfb picks a free display number itself and writes it to the pipe.
+fifo=$(mktemp -u)
+mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3> "$fifo" > /dev/null 2>&1 &
 xvfb_pid=$!
+read -r display < "$fifo"
+rm -f "$fifo"
 export DISPLAY=":$display"
-for _ in $(seq 1 100); do
-    [ -e "/tmp/.X11-unix/X${display}" ] && break
-    sleep 0.1
-done
 
 echo "No display: running the client under Xvfb ($DISPLAY); pictures go to $shots"
 ./build/orvo-velm "--snapshot=$shots" &

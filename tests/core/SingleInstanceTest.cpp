@@ -53,6 +53,23 @@ TEST (SingleInstance, SecondStartHandsItsCommandLineToTheFirst)
     EXPECT_EQ (inbox.messages[0], link);
 }
 
+TEST (SingleInstance, CommandLineThatArrivesBeforeTheHandlerIsKept)
+{
+    test::TempHome home;
+    auto socket = home.folder().getChildFile ("run/instance.sock");
+
+    std::unique_ptr<SingleInstance> first;
+    ASSERT_EQ (SingleInstance::claim (socket, "", first), SingleInstance::Outcome::becamePrimary);
+
+    std::unique_ptr<SingleInstance> unused;
+    ASSERT_EQ (SingleInstance::claim (socket, "orvo-velm://downloads", unused), SingleInstance::Outcome::handedOver);
+
+    Inbox inbox;
+    first->setHandler ([&] (const juce::String& message) { inbox.add (message); });
+    ASSERT_TRUE (inbox.waitFor (1));
+    EXPECT_EQ (inbox.messages[0], "orvo-velm://downloads");
+}
+
 TEST (SingleInstance, StaleSocketIsReplaced)
 {
     test::TempHome home;
