@@ -110,10 +110,8 @@ void AuthSession::storeTokens (const juce::var& answer)
     auto refreshed = readText (answer, "refresh_token");
     auto expiry = nowSeconds() + readWholeNumber (answer, "expires_in", defaultLifetimeSeconds);
 
-    auto stored = juce::JSON::toString (object ({ { "access", access },
-                                                  { "refresh", refreshed },
-                                                  { "access_expires_at", expiry } }),
-                                        true);
+    auto stored = juce::JSON::toString (
+        object ({ { "access", access }, { "refresh", refreshed }, { "access_expires_at", expiry } }), true);
 
     std::lock_guard<std::mutex> guard (tokenLock);
     accessToken = access;
@@ -152,8 +150,8 @@ bool AuthSession::refresh (const Snapshot& seen)
     if (current.refreshToken.isEmpty())
         return false;
 
-    auto answer = apiRequest ("POST", "/token",
-                              object ({ { "grant_type", "refresh_token" }, { "refresh_token", current.refreshToken } }));
+    auto answer = apiRequest (
+        "POST", "/token", object ({ { "grant_type", "refresh_token" }, { "refresh_token", current.refreshToken } }));
 
     // A success without tokens would throw away a refresh token that may still work.
     if (answer.succeeded() && holdsTokens (answer.json))
@@ -207,16 +205,14 @@ ApiResult AuthSession::authorisedCall (const std::function<ApiResult (const juce
 
 ApiResult AuthSession::get (const juce::String& path)
 {
-    return authorisedCall ([&path] (const juce::String& token) {
-        return apiRequest ("GET", path, std::nullopt, token, tokenHeaderName);
-    });
+    return authorisedCall (
+        [&path] (const juce::String& token) { return apiRequest ("GET", path, std::nullopt, token, tokenHeaderName); });
 }
 
 ApiResult AuthSession::post (const juce::String& path, const juce::var& body)
 {
-    return authorisedCall ([&path, &body] (const juce::String& token) {
-        return apiRequest ("POST", path, body, token, tokenHeaderName);
-    });
+    return authorisedCall (
+        [&path, &body] (const juce::String& token) { return apiRequest ("POST", path, body, token, tokenHeaderName); });
 }
 
 void AuthSession::revoke()
@@ -238,13 +234,16 @@ SignInResult AuthSession::signInWithBrowser (juce::String& errorText, const Sign
 {
     signInCancelled = false;
 
-    return signInThroughBrowser (signInCancelled, timings, [this] (const juce::var& answer) {
-        if (! holdsTokens (answer))
-            return false;
+    return signInThroughBrowser (
+        signInCancelled, timings,
+        [this] (const juce::var& answer) {
+            if (! holdsTokens (answer))
+                return false;
 
-        storeTokens (answer);
-        return true;
-    }, errorText);
+            storeTokens (answer);
+            return true;
+        },
+        errorText);
 }
 
 void AuthSession::cancelSignIn()

@@ -73,8 +73,8 @@ SignInResult attempt (const std::atomic<bool>& cancelled, const AuthSession::Sig
     request.deviceName = computerName();
     openLinkWithParameters (signInPageUrl (request));
 
-    auto outcome = receiver.waitForCallback (state, cancelled,
-                                             { timings.deadlineMs, timings.acceptSliceMs, timings.readSliceMs });
+    auto outcome =
+        receiver.waitForCallback (state, cancelled, { timings.deadlineMs, timings.acceptSliceMs, timings.readSliceMs });
     receiver.close();
 
     switch (outcome.kind)

@@ -119,7 +119,8 @@ CallbackVerdict judgeCallbackRequest (const std::string& request, const juce::St
 
     auto targetStart = line.find (' ') + 1;
     auto targetEnd = line.find (' ', targetStart);
-    auto target = line.substr (targetStart, targetEnd == std::string::npos ? std::string::npos : targetEnd - targetStart);
+    auto target =
+        line.substr (targetStart, targetEnd == std::string::npos ? std::string::npos : targetEnd - targetStart);
     target = target.substr (0, target.find ('#'));
 
     auto mark = target.find ('?');
@@ -148,7 +149,8 @@ std::string callbackAnswerBytes (CallbackAnswer answer)
 {
     auto page = pageFor (answer);
 
-    std::string body = "<!doctype html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Orvo Velm</title><style>";
+    std::string body =
+        "<!doctype html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Orvo Velm</title><style>";
     body += pageStyle;
     body += "</style></head><body><div class=\"c\"><p class=\"e\">Orvo Velm</p><h1>";
     body += page.title;
@@ -156,7 +158,8 @@ std::string callbackAnswerBytes (CallbackAnswer answer)
     body += page.message;
     body += "</p></div></body></html>\n";
 
-    std::string head = "HTTP/1.1 " + std::to_string (page.status) + (page.status == 200 ? " OK" : " Not Found") + "\r\n";
+    std::string head =
+        "HTTP/1.1 " + std::to_string (page.status) + (page.status == 200 ? " OK" : " Not Found") + "\r\n";
     head += "Content-Type: text/html; charset=utf-8\r\n";
     head += "Content-Length: " + std::to_string (body.size()) + "\r\n";
     head += "Cache-Control: no-store\r\n";

@@ -9,10 +9,10 @@ namespace velm
 /** The four pages the sign-in receiver answers the browser with. */
 enum class CallbackAnswer
 {
-    notFound,    ///< 404: not "GET /callback", or a missing or wrong state
-    declined,    ///< 200: the site came back with an "error"
-    signedIn,    ///< 200: the site came back with a code
-    wentWrong    ///< 200: the right state but neither a code nor an error
+    notFound, ///< 404: not "GET /callback", or a missing or wrong state
+    declined, ///< 200: the site came back with an "error"
+    signedIn, ///< 200: the site came back with a code
+    wentWrong ///< 200: the right state but neither a code nor an error
 };
 
 /** What one request to the receiver asks for, and the page it gets. */

@@ -12,8 +12,8 @@ struct CallbackOutcome
 {
     enum class Kind
     {
-        code,        ///< a callback with the attempt's state brought a code
-        declined,    ///< a callback with the attempt's state brought an "error"
+        code,     ///< a callback with the attempt's state brought a code
+        declined, ///< a callback with the attempt's state brought an "error"
         cancelled,
         timedOut
     };

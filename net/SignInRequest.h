@@ -22,7 +22,7 @@ struct SignInRequest
     juce::String redirectUri;
     juce::String codeChallenge;
     juce::String state;
-    juce::String deviceName;   ///< the computer's name; "PC" is sent when empty
+    juce::String deviceName; ///< the computer's name; "PC" is sent when empty
 };
 
 /** The sign-in page (`site::authorizeUrl`) with the request's parameters, in the order the

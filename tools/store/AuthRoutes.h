@@ -12,8 +12,10 @@ inline constexpr const char* accessTokenHeader = "X-Orvo-Velm-Token";
 TokenCheck checkAccessToken (const httplib::Request& request);
 
 /** The site's 401 answer for a token that did not pass: "orvo_velm_token_expired" for
-    `expired`, "orvo_velm_invalid_token" otherwise. A route guards itself with
-    `if (auto check = checkAccessToken (request); check != TokenCheck::valid) return refuseAccessToken (response, check);`
+    `expired`, "orvo_velm_invalid_token" otherwise. A route guards itself with:
+
+        if (auto check = checkAccessToken (request); check != TokenCheck::valid)
+            return refuseAccessToken (response, check);
 */
 void refuseAccessToken (httplib::Response& response, TokenCheck check);
 

@@ -24,8 +24,8 @@ bool isLoopbackCallback (const std::string& uri)
     const std::string prefix = "http://127.0.0.1:";
     const std::string suffix = "/callback";
 
-    if (uri.rfind (prefix, 0) != 0 || uri.size() <= prefix.size() + suffix.size()
-        || uri.compare (uri.size() - suffix.size(), suffix.size(), suffix) != 0)
+    if (uri.rfind (prefix, 0) != 0 || uri.size() <= prefix.size() + suffix.size() ||
+        uri.compare (uri.size() - suffix.size(), suffix.size(), suffix) != 0)
         return false;
 
     auto port = uri.substr (prefix.size(), uri.size() - prefix.size() - suffix.size());
@@ -48,12 +48,24 @@ std::string escapedHtml (const std::string& text)
     {
         switch (c)
         {
-            case '&': result += "&amp;"; break;
-            case '<': result += "&lt;"; break;
-            case '>': result += "&gt;"; break;
-            case '"': result += "&quot;"; break;
-            case '\'': result += "&#39;"; break;
-            default: result += c; break;
+            case '&':
+                result += "&amp;";
+                break;
+            case '<':
+                result += "&lt;";
+                break;
+            case '>':
+                result += "&gt;";
+                break;
+            case '"':
+                result += "&quot;";
+                break;
+            case '\'':
+                result += "&#39;";
+                break;
+            default:
+                result += c;
+                break;
         }
     }
 
@@ -67,17 +79,17 @@ std::string hiddenField (const char* name, const std::string& value)
 
 std::string page (const std::string& title, const std::string& content)
 {
-    return "<!doctype html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>" + title
-           + " - Orvonic</title><style>"
-             "body{margin:0;min-height:100vh;display:flex;align-items:center;justify-content:center;"
-             "background:#0A0A0A;color:#F7F3EC;font-family:Archivo,Helvetica,Arial,sans-serif}"
-             "main{max-width:420px;padding:32px 28px;border:1px solid rgba(252,168,90,0.22);border-radius:20px;"
-             "background:#141210}"
-             "h1{margin:0 0 10px;font-size:22px}p{margin:0 0 20px;opacity:0.7;line-height:1.55}"
-             "button{font:inherit;padding:10px 18px;border-radius:10px;border:0;margin-right:8px;cursor:pointer}"
-             ".go{background:#FCA85A;color:#0A0A0A;font-weight:700}.no{background:#2A2622;color:#F7F3EC}"
-             "</style></head><body><main><h1>"
-           + title + "</h1>" + content + "</main></body></html>\n";
+    return "<!doctype html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>" + title +
+           " - Orvonic</title><style>"
+           "body{margin:0;min-height:100vh;display:flex;align-items:center;justify-content:center;"
+           "background:#0A0A0A;color:#F7F3EC;font-family:Archivo,Helvetica,Arial,sans-serif}"
+           "main{max-width:420px;padding:32px 28px;border:1px solid rgba(252,168,90,0.22);border-radius:20px;"
+           "background:#141210}"
+           "h1{margin:0 0 10px;font-size:22px}p{margin:0 0 20px;opacity:0.7;line-height:1.55}"
+           "button{font:inherit;padding:10px 18px;border-radius:10px;border:0;margin-right:8px;cursor:pointer}"
+           ".go{background:#FCA85A;color:#0A0A0A;font-weight:700}.no{background:#2A2622;color:#F7F3EC}"
+           "</style></head><body><main><h1>" +
+           title + "</h1>" + content + "</main></body></html>\n";
 }
 } // namespace
 
@@ -86,8 +98,8 @@ std::optional<AuthorizeRequest> readAuthorizeRequest (const httplib::Request& re
     AuthorizeRequest result { request.get_param_value ("redirect_uri"), request.get_param_value ("code_challenge"),
                               request.get_param_value ("state"), request.get_param_value ("device_name") };
 
-    if (request.get_param_value ("response_type") != "code" || request.get_param_value ("client_id") != knownClientId
-        || request.get_param_value ("code_challenge_method") != "S256")
+    if (request.get_param_value ("response_type") != "code" || request.get_param_value ("client_id") != knownClientId ||
+        request.get_param_value ("code_challenge_method") != "S256")
         return std::nullopt;
 
     if (result.codeChallenge.size() != 43 || ! isBase64UrlText (result.codeChallenge))
@@ -104,16 +116,16 @@ std::string approvalPage (const AuthorizeRequest& request)
     auto device = request.deviceName.empty() ? std::string ("this computer") : request.deviceName;
 
     return page ("Sign in to Orvo Velm",
-                 "<p>Orvo Velm on " + escapedHtml (device)
-                     + " asks to use the demo account.</p>"
-                       "<form method=\"post\" action=\""
-                     + authorizePath + "\">" + hiddenField ("response_type", "code")
-                     + hiddenField ("client_id", knownClientId) + hiddenField ("redirect_uri", request.redirectUri)
-                     + hiddenField ("code_challenge", request.codeChallenge)
-                     + hiddenField ("code_challenge_method", "S256") + hiddenField ("state", request.state)
-                     + hiddenField ("device_name", request.deviceName)
-                     + "<button class=\"go\" name=\"decision\" value=\"approve\">Sign in as the demo user</button>"
-                       "<button class=\"no\" name=\"decision\" value=\"decline\">Cancel</button></form>");
+                 "<p>Orvo Velm on " + escapedHtml (device) +
+                     " asks to use the demo account.</p>"
+                     "<form method=\"post\" action=\"" +
+                     authorizePath + "\">" + hiddenField ("response_type", "code") +
+                     hiddenField ("client_id", knownClientId) + hiddenField ("redirect_uri", request.redirectUri) +
+                     hiddenField ("code_challenge", request.codeChallenge) +
+                     hiddenField ("code_challenge_method", "S256") + hiddenField ("state", request.state) +
+                     hiddenField ("device_name", request.deviceName) +
+                     "<button class=\"go\" name=\"decision\" value=\"approve\">Sign in as the demo user</button>"
+                     "<button class=\"no\" name=\"decision\" value=\"decline\">Cancel</button></form>");
 }
 
 std::string invalidRequestPage()

@@ -26,9 +26,8 @@ struct Holding
 // The demo catalogue's products as the demo user holds them; the beta product comes from
 // "/betas" instead.
 const Holding holdings[] = {
-    { "velm-verb", "owned", true },        { "velm-drift", "free_public", true },
-    { "velm-tape", "free_account", true }, { "velm-comp", "available", false },
-    { "velm-keys", "subscribed", true },   { "velm-mod", "preorder", false },
+    { "velm-verb", "owned", true },       { "velm-drift", "free_public", true }, { "velm-tape", "free_account", true },
+    { "velm-comp", "available", false },  { "velm-keys", "subscribed", true },   { "velm-mod", "preorder", false },
     { "velm-grain", "available", false },
 };
 
@@ -59,7 +58,8 @@ juce::var library()
     juce::Array<juce::var> items;
 
     for (auto& holding : holdings)
-        items.add (object ({ { "slug", holding.slug }, { "state", holding.state }, { "can_download", holding.canDownload } }));
+        items.add (
+            object ({ { "slug", holding.slug }, { "state", holding.state }, { "can_download", holding.canDownload } }));
 
     return object ({ { "items", items } });
 }
@@ -67,8 +67,9 @@ juce::var library()
 juce::var betas (const std::string& origin, const std::string& platform, const juce::File& installers)
 {
     juce::Array<juce::var> products;
+    auto everything = catalogue (origin, platform, true, installers);
 
-    if (auto* all = catalogue (origin, platform, true, installers)["products"].getArray())
+    if (auto* all = everything["products"].getArray())
         for (auto& product : *all)
             if (product["status"].toString() == "beta")
                 products.add (product);

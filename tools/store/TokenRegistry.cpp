@@ -60,7 +60,7 @@ std::string TokenRegistry::issueCode (const CodeGrant& grant)
 }
 
 std::optional<IssuedTokens> TokenRegistry::redeemCode (const std::string& code, const std::string& verifier,
-                                                        const std::string& redirectUri, const std::string& clientId)
+                                                       const std::string& redirectUri, const std::string& clientId)
 {
     {
         std::lock_guard<std::mutex> guard (lock);
@@ -72,9 +72,9 @@ std::optional<IssuedTokens> TokenRegistry::redeemCode (const std::string& code, 
         auto pending = found->second;
         codes.erase (found);
 
-        if (Clock::now() - pending.issued > codeLifetime || pending.grant.clientId != clientId
-            || pending.grant.redirectUri != redirectUri || ! isWellFormedVerifier (verifier)
-            || s256 (verifier) != pending.grant.codeChallenge)
+        if (Clock::now() - pending.issued > codeLifetime || pending.grant.clientId != clientId ||
+            pending.grant.redirectUri != redirectUri || ! isWellFormedVerifier (verifier) ||
+            s256 (verifier) != pending.grant.codeChallenge)
             return std::nullopt;
     }
 

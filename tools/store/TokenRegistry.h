@@ -16,7 +16,7 @@ enum class TokenCheck
 {
     valid,
     expired,
-    invalid   ///< missing, never issued, or revoked
+    invalid ///< missing, never issued, or revoked
 };
 
 /** A token answer of "/token". */
