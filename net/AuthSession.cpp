@@ -131,17 +131,15 @@ void AuthSession::clearTokens()
     SecretStore::removeSecret (tokensSecret);
 }
 
-void AuthSession::endSession()
+void AuthSession::tellSessionEnded()
 {
-    clearTokens();
-
     if (onSessionEnded)
         onSessionEnded();
 }
 
 bool AuthSession::refresh (const Snapshot& seen)
 {
-    std::lock_guard<std::mutex> refreshing (refreshLock);
+    std::unique_lock<std::mutex> refreshing (refreshLock);
     auto current = snapshot();
 
     if (current.accessToken.isNotEmpty() && current.accessToken != seen.accessToken)
@@ -168,8 +166,14 @@ bool AuthSession::refresh (const Snapshot& seen)
 
     juce::Logger::writeToLog (line + (ends ? ", signed out" : ", kept the session"));
 
+    // Cleared before the lock opens, so that a refresh waiting for it finds nothing to send;
+    // told after, so that the callback may call into the session.
     if (ends)
-        endSession();
+    {
+        clearTokens();
+        refreshing.unlock();
+        tellSessionEnded();
+    }
 
     return false;
 }
@@ -198,7 +202,10 @@ ApiResult AuthSession::authorisedCall (const std::function<ApiResult (const juce
     }
 
     if (result.status == 401 && result.code != "orvo_velm_token_expired")
-        endSession();
+    {
+        clearTokens();
+        tellSessionEnded();
+    }
 
     return result;
 }

@@ -86,7 +86,7 @@ public:
 
 private:
     void loadTokens();
-    void endSession();
+    void tellSessionEnded();
 
     std::function<juce::int64()> nowSeconds;
     mutable std::mutex tokenLock;

@@ -230,6 +230,20 @@ TEST_F (AuthSessionTest, RefreshEndsTheSessionOnlyWhenTheSiteRefusesTheRefreshTo
     }
 }
 
+// The callback runs with no lock of the session held, so it may use the session.
+TEST_F (AuthSessionTest, SessionEndedCallbackMayCallIntoTheSession)
+{
+    answerRefresh ([] (httplib::Response& response) { store::reply::json (response, 401, "{}"); });
+    std::optional<bool> refreshedInCallback;
+    session.onSessionEnded = [this, &refreshedInCallback] {
+        refreshedInCallback = session.refresh (session.snapshot());
+    };
+    signIn (0);
+
+    EXPECT_EQ (session.get ("/me").code, "orvo_velm_session_revoked");
+    EXPECT_EQ (refreshedInCallback, std::optional<bool> (false));
+}
+
 TEST_F (AuthSessionTest, RefreshAnsweredWithoutTokensKeepsTheSession)
 {
     answerRefresh ([] (httplib::Response& response) { store::reply::json (response, 200, "{\"expires_in\": 60}"); });
