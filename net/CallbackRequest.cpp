@@ -137,9 +137,11 @@ CallbackVerdict judgeCallbackRequest (const std::string& request, const juce::St
     if (auto error = firstParameter (query, "error"); error.has_value() && ! error->empty())
         return { CallbackAnswer::declined, {} };
 
+    // A code goes on to the site as text: bytes that are not UTF-8, or a NUL, make none.
     auto code = firstParameter (query, "code");
 
-    if (code.has_value() && ! code->empty() && juce::CharPointer_UTF8::isValidString (code->data(), (int) code->size()))
+    if (code.has_value() && ! code->empty() && code->find ('\0') == std::string::npos &&
+        juce::CharPointer_UTF8::isValidString (code->data(), (int) code->size()))
         return { CallbackAnswer::signedIn, juce::String::fromUTF8 (code->data(), (int) code->size()) };
 
     return { CallbackAnswer::wentWrong, {} };

@@ -84,6 +84,7 @@ TEST (CallbackRequest, OnlyAGetOfTheCallbackWithTheRightStateCounts)
         { "GET /callback?state=S&code= HTTP/1.1\r\n\r\n", CallbackAnswer::wentWrong, {} },
         { "GET /callback?state=S&code HTTP/1.1\r\n\r\n", CallbackAnswer::wentWrong, {} },
         { "GET /callback?state=S&code=%FF%FE HTTP/1.1\r\n\r\n", CallbackAnswer::wentWrong, {} },
+        { "GET /callback?state=S&code=%00x HTTP/1.1\r\n\r\n", CallbackAnswer::wentWrong, {} },
     };
 
     for (auto& c : cases)
