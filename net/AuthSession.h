@@ -45,6 +45,10 @@ public:
 
     /** Loads the stored tokens; asks the site nothing. */
     AuthSession();
+
+    /** The same with another source of "now" in whole seconds since 1970 UTC (tests). */
+    explicit AuthSession (std::function<juce::int64()> clockSeconds);
+
     ~AuthSession();
 
     bool isSignedIn() const;
@@ -81,6 +85,10 @@ public:
     std::function<void()> onSessionEnded;
 
 private:
+    void loadTokens();
+    void tellSessionEnded();
+
+    std::function<juce::int64()> nowSeconds;
     mutable std::mutex tokenLock;
     std::mutex refreshLock;
     juce::String accessToken, refreshToken;

@@ -34,14 +34,14 @@ run_tests build
 
 echo "== build-asan (clang, AddressSanitizer + UndefinedBehaviorSanitizer, fuzz targets)"
 mkdir -p build-asan
-CC=clang CXX=clang++ configure build-asan -DCMAKE_BUILD_TYPE=Debug -DVELM_CORE_ONLY=ON \
+CC=clang CXX=clang++ configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELM_CORE_ONLY=ON \
     -DVELM_BUILD_FUZZ=ON -DVELM_SANITIZER=address,undefined
 ninja -C build-asan -j "$jobs"
 run_tests build-asan
 
 echo "== build-tsan (clang, ThreadSanitizer)"
 mkdir -p build-tsan
-CC=clang CXX=clang++ configure build-tsan -DCMAKE_BUILD_TYPE=Debug -DVELM_CORE_ONLY=ON -DVELM_SANITIZER=thread
+CC=clang CXX=clang++ configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELM_CORE_ONLY=ON -DVELM_SANITIZER=thread
 ninja -C build-tsan -j "$jobs" velm_core_tests
 run_tests build-tsan
 

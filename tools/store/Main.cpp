@@ -1,3 +1,4 @@
+#include "tools/store/AuthRoutes.h"
 #include "tools/store/CatalogueRoutes.h"
 #include "tools/store/Store.h"
 
@@ -18,8 +19,9 @@ void requestStop (int)
 
 int usage()
 {
-    std::cerr << "usage: velm-store [--port N] [--home FOLDER]\n"
-                 "Serves the demo store on https://localhost:N (default 8443), bound to 127.0.0.1.\n";
+    std::cerr << "usage: velm-store [--port N] [--home FOLDER] [--auto-approve]\n"
+                 "Serves the demo store on https://localhost:N (default 8443), bound to 127.0.0.1.\n"
+                 "--auto-approve: the sign-in page signs the demo user in without asking.\n";
     return 2;
 }
 } // namespace
@@ -28,6 +30,7 @@ int main (int argc, char** argv)
 {
     velm::store::StoreOptions options;
     options.port = 8443;
+    velm::store::AuthOptions auth;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -39,7 +42,9 @@ int main (int argc, char** argv)
             return argument == name && i + 1 < argc ? argv[++i] : nullptr;
         };
 
-        if (auto* port = value ("--port"))
+        if (argument == "--auto-approve")
+            auth.autoApprove = true;
+        else if (auto* port = value ("--port"))
             options.port = std::atoi (port);
         else if (auto* home = value ("--home"))
             options.home = home;
@@ -53,6 +58,7 @@ int main (int argc, char** argv)
     velm::store::Store store (options);
     auto origin = "https://localhost:" + std::to_string (options.port);
     velm::store::addCatalogueRoutes (store, origin);
+    velm::store::addAuthRoutes (store, origin, auth);
 
     if (! store.start())
     {

@@ -1,0 +1,111 @@
+#include "net/BrowserSignIn.h"
+
+#include "app/core/Links.h"
+#include "app/core/SiteConstants.h"
+#include "net/LogText.h"
+#include "net/LoopbackReceiver.h"
+#include "net/SignInRequest.h"
+
+namespace velm
+{
+namespace
+{
+constexpr size_t verifierBytes = 48;
+constexpr size_t stateBytes = 24;
+constexpr int shortestVerifier = 43;
+constexpr int shortestState = 16;
+
+juce::var codeExchange (const juce::String& code, const juce::String& verifier, const juce::String& redirectUri)
+{
+    auto* body = new juce::DynamicObject();
+    body->setProperty ("grant_type", "authorization_code");
+    body->setProperty ("code", code);
+    body->setProperty ("code_verifier", verifier);
+    body->setProperty ("redirect_uri", redirectUri);
+    body->setProperty ("client_id", site::clientId());
+    return juce::var (body);
+}
+
+SignInResult exchange (const juce::String& code, const juce::String& verifier, const juce::String& redirectUri,
+                       const std::function<bool (const juce::var&)>& keepTokens, juce::String& errorText)
+{
+    auto answer = apiRequest ("POST", "/token", codeExchange (code, verifier, redirectUri));
+
+    if (answer.status == 0)
+    {
+        errorText = couldNotReachSite();
+        return SignInResult::failed;
+    }
+
+    if (! answer.succeeded())
+    {
+        errorText = answer.message;
+        return SignInResult::failed;
+    }
+
+    return keepTokens (answer.json) ? SignInResult::signedIn : SignInResult::failed;
+}
+
+SignInResult attempt (const std::atomic<bool>& cancelled, const AuthSession::SignInTimings& timings,
+                      const std::function<bool (const juce::var&)>& keepTokens, juce::String& errorText)
+{
+    auto verifier = randomBase64Url (verifierBytes);
+    auto state = randomBase64Url (stateBytes);
+
+    if (verifier.length() < shortestVerifier || state.length() < shortestState)
+    {
+        errorText = "This computer could not generate a secure sign-in request.";
+        return SignInResult::failed;
+    }
+
+    LoopbackReceiver receiver;
+
+    if (! receiver.open())
+    {
+        errorText = "Orvo Velm could not open a local port for sign-in.";
+        return SignInResult::failed;
+    }
+
+    SignInRequest request;
+    request.redirectUri = loopbackRedirectUri (receiver.port());
+    request.codeChallenge = codeChallengeFor (verifier);
+    request.state = state;
+    request.deviceName = computerName();
+    openLinkWithParameters (signInPageUrl (request));
+
+    auto outcome =
+        receiver.waitForCallback (state, cancelled, { timings.deadlineMs, timings.acceptSliceMs, timings.readSliceMs });
+    receiver.close();
+
+    switch (outcome.kind)
+    {
+        case CallbackOutcome::Kind::cancelled:
+            return SignInResult::cancelled;
+        case CallbackOutcome::Kind::declined:
+            return SignInResult::declined;
+        case CallbackOutcome::Kind::timedOut:
+            return SignInResult::timedOut;
+        case CallbackOutcome::Kind::code:
+            break;
+    }
+
+    return exchange (outcome.code, verifier, request.redirectUri, keepTokens, errorText);
+}
+} // namespace
+
+SignInResult signInThroughBrowser (const std::atomic<bool>& cancelled, const AuthSession::SignInTimings& timings,
+                                   const std::function<bool (const juce::var&)>& keepTokens, juce::String& errorText)
+{
+    errorText.clear();
+    auto result = attempt (cancelled, timings, keepTokens, errorText);
+
+    if (result == SignInResult::signedIn)
+        juce::Logger::writeToLog ("sign-in: done");
+    else if (errorText.isNotEmpty())
+        juce::Logger::writeToLog ("sign-in: did not complete: " + oneLogLine (errorText));
+    else
+        juce::Logger::writeToLog ("sign-in: did not complete");
+
+    return result;
+}
+} // namespace velm

@@ -1,0 +1,79 @@
+#include "tools/store/DemoAccount.h"
+
+#include "tools/store/DemoData.h"
+
+namespace velm::store::demo
+{
+namespace
+{
+juce::var object (std::initializer_list<std::pair<const char*, juce::var>> members)
+{
+    auto* result = new juce::DynamicObject();
+
+    for (auto& [name, value] : members)
+        result->setProperty (name, value);
+
+    return juce::var (result);
+}
+
+struct Holding
+{
+    const char* slug;
+    const char* state;
+    bool canDownload;
+};
+
+// The demo catalogue's products as the demo user holds them; the beta product comes from
+// "/betas" instead.
+const Holding holdings[] = {
+    { "velm-verb", "owned", true },       { "velm-drift", "free_public", true }, { "velm-tape", "free_account", true },
+    { "velm-comp", "available", false },  { "velm-keys", "subscribed", true },   { "velm-mod", "preorder", false },
+    { "velm-grain", "available", false },
+};
+
+constexpr juce::int64 secondsPerDay = 24 * 60 * 60;
+} // namespace
+
+juce::var account (const std::string& origin)
+{
+    const juce::String site (origin);
+    auto renewal = juce::Time::currentTimeMillis() / 1000 + 200 * secondsPerDay;
+
+    return object ({ { "display_name", "Demo User" },
+                     { "email", "demo@orvonic.test" },
+                     { "account_url", site + "/my-account/" },
+                     { "avatar_url", "" },
+                     { "admin", false },
+                     { "vantry", object ({ { "available", true },
+                                           { "active", true },
+                                           { "renews", true },
+                                           { "plan", "yearly" },
+                                           { "until", renewal },
+                                           { "subscribe_url", site + "/vantry/" },
+                                           { "manage_url", site + "/my-account/subscriptions/" } }) } });
+}
+
+juce::var library()
+{
+    juce::Array<juce::var> items;
+
+    for (auto& holding : holdings)
+        items.add (
+            object ({ { "slug", holding.slug }, { "state", holding.state }, { "can_download", holding.canDownload } }));
+
+    return object ({ { "items", items } });
+}
+
+juce::var betas (const std::string& origin, const std::string& platform, const juce::File& installers)
+{
+    juce::Array<juce::var> products;
+    auto everything = catalogue (origin, platform, true, installers);
+
+    if (auto* all = everything["products"].getArray())
+        for (auto& product : *all)
+            if (product["status"].toString() == "beta")
+                products.add (product);
+
+    return object ({ { "tester", true }, { "products", products } });
+}
+} // namespace velm::store::demo

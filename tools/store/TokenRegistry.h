@@ -1,0 +1,106 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace velm::store
+{
+/** What an access token is worth to the site. */
+enum class TokenCheck
+{
+    valid,
+    expired,
+    invalid ///< missing, never issued, or revoked
+};
+
+/** A token answer of "/token". */
+struct IssuedTokens
+{
+    std::string accessToken;
+    std::string refreshToken;
+    int expiresIn = 0;
+};
+
+/** What the sign-in page granted: the code is bound to these. */
+struct CodeGrant
+{
+    std::string clientId;
+    std::string redirectUri;
+    std::string codeChallenge;
+};
+
+/** The demo site's sign-in codes and sessions. Access tokens are short-lived; refresh tokens
+    rotate, each one good for a single refresh. There is one per process, shared by every
+    store in it, so that any route can check a token from the request alone.
+*/
+class TokenRegistry final
+{
+public:
+    static TokenRegistry& shared();
+
+    /** A fresh single-use code for a sign-in the user approved. */
+    std::string issueCode (const CodeGrant& grant);
+
+    /** Exchanges a code once. Nothing when the code is unknown, used or older than ten
+        minutes, or when the client id, the redirect URI or the PKCE verifier (S256 against
+        the code's challenge) does not match it.
+    */
+    std::optional<IssuedTokens> redeemCode (const std::string& code, const std::string& verifier,
+                                            const std::string& redirectUri, const std::string& clientId);
+
+    /** New tokens for a current refresh token, which stops working; the old access token
+        then reads as expired. Nothing for any other refresh token.
+    */
+    std::optional<IssuedTokens> rotate (const std::string& refreshToken);
+
+    /** Ends the session the access token belongs to; an unknown token is ignored. */
+    void revoke (const std::string& accessToken);
+
+    TokenCheck check (const std::string& accessToken) const;
+
+    /** Test-only: a signed-in session without the browser. */
+    IssuedTokens issueTokens();
+
+    /** Test-only: the lifetime of access tokens issued from now on (default 900 s). */
+    void setAccessLifetime (int seconds);
+
+    /** Test-only: every access token issued so far reads as expired. */
+    void expireAccessTokens();
+
+    /** Test-only: forgets every code and session and restores the default lifetime. */
+    void reset();
+
+    static constexpr int defaultAccessLifetimeSeconds = 900;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    struct PendingCode
+    {
+        CodeGrant grant;
+        Clock::time_point issued;
+    };
+
+    struct Session
+    {
+        std::string accessToken;
+        std::string refreshToken;
+        Clock::time_point accessExpires;
+    };
+
+    IssuedTokens startSession();
+
+    mutable std::mutex lock;
+    int accessLifetimeSeconds = defaultAccessLifetimeSeconds;
+    std::map<std::string, PendingCode> codes;
+    std::map<std::string, Session> sessions;         ///< by refresh token
+    std::map<std::string, std::string> accessOwners; ///< access token to refresh token
+    std::set<std::string> retiredAccessTokens;       ///< replaced by a refresh: expired
+};
+} // namespace velm::store
