@@ -33,18 +33,20 @@ juce::String percentDecoded (const juce::String& text)
 
     for (size_t i = 0; i < size; ++i)
     {
-        auto high = i + 2 < size ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) bytes[i + 1]) : -1;
-        auto low = i + 2 < size ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) bytes[i + 2]) : -1;
+        if (bytes[i] == '%' && i + 2 < size)
+        {
+            auto high = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) bytes[i + 1]);
+            auto low = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) bytes[i + 2]);
 
-        if (bytes[i] == '%' && high >= 0 && low >= 0)
-        {
-            out.writeByte ((char) (high * 16 + low));
-            i += 2;
+            if (high >= 0 && low >= 0)
+            {
+                out.writeByte ((char) (high * 16 + low));
+                i += 2;
+                continue;
+            }
         }
-        else
-        {
-            out.writeByte (bytes[i]);
-        }
+
+        out.writeByte (bytes[i]);
     }
 
     return juce::String::fromUTF8 (static_cast<const char*> (out.getData()), (int) out.getDataSize());

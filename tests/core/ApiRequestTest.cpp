@@ -61,7 +61,7 @@ TEST (ApiRequestWire, HeaderLinesAndBodyGoOutExactlyInOrder)
         const char* token;
         const char* requestLine;
         juce::StringArray lines;
-        const char* body_;
+        const char* bodyOnTheWire;
     };
 
     const juce::String accept ("Accept: application/json"), version ("X-Orvo-Velm-Version: 0.2.5"),
@@ -89,7 +89,7 @@ TEST (ApiRequestWire, HeaderLinesAndBodyGoOutExactlyInOrder)
         auto& request = received.back();
         EXPECT_EQ (juce::String (request.head).upToFirstOccurrenceOf ("\r\n", false, false), c.requestLine);
         EXPECT_EQ (headerLines (request.head), c.lines);
-        EXPECT_EQ (request.body, c.body_);
+        EXPECT_EQ (request.body, c.bodyOnTheWire);
     }
 }
 
