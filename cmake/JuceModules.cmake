@@ -39,8 +39,10 @@ add_library (velm_juce_headers_gui INTERFACE)
 target_link_libraries (velm_juce_headers_gui INTERFACE velm_juce_headers_core)
 velm_module_definitions (velm_juce_headers_gui INTERFACE ${velm_gui_modules})
 
-find_package (PkgConfig REQUIRED)
-pkg_check_modules (VELM_FREETYPE REQUIRED IMPORTED_TARGET freetype2 fontconfig)
+if (NOT VELM_CORE_ONLY)
+    find_package (PkgConfig REQUIRED)
+    pkg_check_modules (VELM_FREETYPE REQUIRED IMPORTED_TARGET freetype2 fontconfig)
+endif()
 
 set (velm_juce_modules_dir "${velm_juce_include_dirs}")
 list (GET velm_juce_modules_dir 0 velm_juce_modules_dir)
@@ -58,13 +60,15 @@ add_library (velm_juce_core STATIC ${velm_core_module_sources})
 target_link_libraries (velm_juce_core
     PUBLIC velm_juce_headers_core ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS} rt)
 
-velm_module_sources (velm_gui_module_sources ${velm_core_modules} ${velm_gui_modules})
-add_library (velm_juce_gui STATIC ${velm_gui_module_sources})
-target_link_libraries (velm_juce_gui
-    PUBLIC velm_juce_headers_gui ZLIB::ZLIB PNG::PNG JPEG::JPEG PkgConfig::VELM_FREETYPE
-           Threads::Threads ${CMAKE_DL_LIBS} rt)
+set_target_properties (velm_juce_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_compile_options (velm_juce_core PRIVATE -w)
 
-foreach (lib velm_juce_core velm_juce_gui)
-    set_target_properties (${lib} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-    target_compile_options (${lib} PRIVATE -w)
-endforeach()
+if (NOT VELM_CORE_ONLY)
+    velm_module_sources (velm_gui_module_sources ${velm_core_modules} ${velm_gui_modules})
+    add_library (velm_juce_gui STATIC ${velm_gui_module_sources})
+    target_link_libraries (velm_juce_gui
+        PUBLIC velm_juce_headers_gui ZLIB::ZLIB PNG::PNG JPEG::JPEG PkgConfig::VELM_FREETYPE
+               Threads::Threads ${CMAKE_DL_LIBS} rt)
+    set_target_properties (velm_juce_gui PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_compile_options (velm_juce_gui PRIVATE -w)
+endif()

@@ -167,6 +167,19 @@ TEST (Ed25519Test, EmptyMessageMayComeWithoutABuffer)
     EXPECT_TRUE (verifyEd25519 (nullptr, 0, empty.signature.data(), empty.publicKey.data()));
 }
 
+// Sanitizer builds run the same table, shorter, since each verification costs several times more there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int randomCaseCount = 400;
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr int randomCaseCount = 400;
+ #else
+constexpr int randomCaseCount = 3000;
+ #endif
+#else
+constexpr int randomCaseCount = 3000;
+#endif
+
 // Random keys and messages of up to a few blocks, every tenth longer. Every fourth case is also
 // tampered with, in turn: another key, then one flipped bit of the message, of R and of S.
 TEST (Ed25519Test, RandomKeysAndMessagesSignedByOpenSslVerify)
@@ -174,7 +187,7 @@ TEST (Ed25519Test, RandomKeysAndMessagesSignedByOpenSslVerify)
     std::mt19937 random (25519);
     auto previousKey = fromHex (rfcVectors[0].publicKey);
 
-    for (int i = 0; i < 600; ++i)
+    for (int i = 0; i < randomCaseCount; ++i)
     {
         auto length = 1 + (size_t) (random() % (i % 10 == 0 ? 4096 : 300));
         auto s = signedByOpenSsl (random, length);

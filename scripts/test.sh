@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test headless; exits non-zero on any failure.
+#   build/       the program and all tests (gcc)
+#   build-asan/  core tests and fuzz targets with AddressSanitizer and UndefinedBehaviorSanitizer (clang)
+#   build-tsan/  core tests with ThreadSanitizer (clang)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+./scripts/bootstrap.sh
+
+jobs=$(nproc)
+export CTEST_OUTPUT_ON_FAILURE=1
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp"
+
+configure () {
+    local dir=$1; shift
+    cmake -S . -B "$dir" -G Ninja -Wno-dev "$@" > "$dir.configure.log" 2>&1 \
+        || { cat "$dir.configure.log"; return 1; }
+}
+
+run_tests () {
+    local dir=$1; shift
+    (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600 "$@")
+}
+
+echo "== build (gcc)"
+mkdir -p build
+configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ninja -C build -j "$jobs"
+run_tests build
+
+echo "== build-asan (clang, AddressSanitizer + UndefinedBehaviorSanitizer, fuzz targets)"
+mkdir -p build-asan
+CC=clang CXX=clang++ configure build-asan -DCMAKE_BUILD_TYPE=Debug -DVELM_CORE_ONLY=ON \
+    -DVELM_BUILD_FUZZ=ON -DVELM_SANITIZER=address,undefined
+ninja -C build-asan -j "$jobs"
+run_tests build-asan
+
+echo "== build-tsan (clang, ThreadSanitizer)"
+mkdir -p build-tsan
+CC=clang CXX=clang++ configure build-tsan -DCMAKE_BUILD_TYPE=Debug -DVELM_CORE_ONLY=ON -DVELM_SANITIZER=thread
+ninja -C build-tsan -j "$jobs" velm_core_tests
+run_tests build-tsan
+
+echo "All test builds passed."

@@ -1,0 +1,28 @@
+#include "ui/widgets/AnimationClock.h"
+
+#include <juce_core/juce_core.h>
+
+namespace velm::ui
+{
+namespace
+{
+std::function<double()>& installedSource()
+{
+    static std::function<double()> source;
+    return source;
+}
+} // namespace
+
+double animationTimeMs()
+{
+    if (auto& source = installedSource())
+        return source();
+
+    return juce::Time::getMillisecondCounterHiRes();
+}
+
+void setAnimationTimeSource (std::function<double()> source)
+{
+    installedSource() = std::move (source);
+}
+} // namespace velm::ui

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+
+namespace velm::ui
+{
+/** Time in milliseconds that every animation measures itself by: the high-resolution
+    counter unless another source is installed. Message thread only.
+*/
+double animationTimeMs();
+
+/** Makes animations read their time from `source` (a test clock, or a frozen clock that
+    renders animation states); an empty function restores the high-resolution counter.
+*/
+void setAnimationTimeSource (std::function<double()> source);
+} // namespace velm::ui
