@@ -1,5 +1,6 @@
 #include "tools/store/CatalogueRoutes.h"
 #include "tools/store/Store.h"
+#include "tools/store/UpdateRoutes.h"
 
 #include <chrono>
 #include <csignal>
@@ -53,6 +54,12 @@ int main (int argc, char** argv)
     velm::store::Store store (options);
     auto origin = "https://localhost:" + std::to_string (options.port);
     velm::store::addCatalogueRoutes (store, origin);
+
+    if (! velm::store::addUpdateRoutes (store, origin))
+    {
+        std::cerr << "velm-store: could not sign the demo update with the key in " << store.home() << "\n";
+        return 1;
+    }
 
     if (! store.start())
     {
