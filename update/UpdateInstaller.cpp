@@ -16,7 +16,7 @@ constexpr int readChunkBytes = 256 * 1024;
 
 DownloadOutcome failure (const juce::String& error)
 {
-    return {{}, error};
+    return { {}, error };
 }
 
 // Reads up to `limit` bytes; fewer when the body ends or breaks off first.
@@ -52,7 +52,7 @@ bool clearOldInstallers (const juce::File& folder)
 
 juce::StringArray installerSwitches()
 {
-    return {"/SILENT", "/SUPPRESSMSGBOXES", "/NORESTART", "/CLOSEAPPLICATIONS"};
+    return { "/SILENT", "/SUPPRESSMSGBOXES", "/NORESTART", "/CLOSEAPPLICATIONS" };
 }
 
 juce::String installerFileName (const juce::String& version)
@@ -98,7 +98,7 @@ DownloadOutcome downloadInstaller (const Release& release, const UpdateKey& key,
         ! platform::replaceFileAtomically (installer, bytes, 0700) || ! installer.setExecutePermission (true))
         return failure (texts::notSaved);
 
-    return {installer, {}};
+    return { installer, {} };
 }
 
 bool startInstaller (const juce::File& installer)

@@ -17,7 +17,7 @@ namespace velm::updater
 namespace
 {
 // Shared by the check and the install, so that only one of them runs at a time.
-std::atomic<bool> busy {false};
+std::atomic<bool> busy { false };
 
 class DailyCheck final : public juce::Timer
 {

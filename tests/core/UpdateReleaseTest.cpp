@@ -58,7 +58,7 @@ TEST (UpdateRelease, ReadsEveryFieldOfAnAnswer)
     EXPECT_EQ (release->sha256, "abcdef");
     EXPECT_EQ (release->edSignature, "c2ln");
     EXPECT_EQ (release->length, 1234);
-    EXPECT_EQ (release->notes, juce::StringArray ({"One", "2"}));
+    EXPECT_EQ (release->notes, juce::StringArray ({ "One", "2" }));
     EXPECT_TRUE (release->critical);
 }
 
@@ -72,11 +72,11 @@ TEST (UpdateRelease, YieldsNoReleaseUnlessAvailableSignedAndSized)
     };
 
     const Case cases[] = {
-        {"available", "false", false},   {"available", nullptr, false},    {"available", "\"true\"", false},
-        {"available", "1", true},        {"version", "\"\"", false},       {"version", nullptr, false},
-        {"ed_signature", "\"\"", false}, {"ed_signature", nullptr, false}, {"length", "0", false},
-        {"length", "-5", false},         {"length", nullptr, false},       {"length", "\"77\"", true},
-        {"sha256", nullptr, true},       {"url", nullptr, true},           {"notes", "\"a line\"", true},
+        { "available", "false", false },   { "available", nullptr, false },    { "available", "\"true\"", false },
+        { "available", "1", true },        { "version", "\"\"", false },       { "version", nullptr, false },
+        { "ed_signature", "\"\"", false }, { "ed_signature", nullptr, false }, { "length", "0", false },
+        { "length", "-5", false },         { "length", nullptr, false },       { "length", "\"77\"", true },
+        { "sha256", nullptr, true },       { "url", nullptr, true },           { "notes", "\"a line\"", true },
     };
 
     for (auto& c : cases)
@@ -99,9 +99,9 @@ TEST (UpdateRelease, IsNewerOnlyByTheVersionRule)
     };
 
     const Case cases[] = {
-        {"0.2.5", false}, {"0.2.5.0", false}, {"0.2.4", false}, {"0.2.5 beta", false},
-        {"0.2.6", true},  {"0.2.10", true},   {"0.3", true},    {"1.0 beta", true},
-        {"0.10", true},   {"0.2.5.1", true},  {"", false},
+        { "0.2.5", false }, { "0.2.5.0", false }, { "0.2.4", false }, { "0.2.5 beta", false },
+        { "0.2.6", true },  { "0.2.10", true },   { "0.3", true },    { "1.0 beta", true },
+        { "0.10", true },   { "0.2.5.1", true },  { "", false },
     };
 
     for (auto& c : cases)
@@ -139,7 +139,7 @@ TEST (UpdateKey, TurnsUpdatesOffUnlessTheKeyIsThirtyTwoBytes)
 
 TEST (UpdateKey, AKeyThatIsOffStopsTheScheduleAndEveryCheck)
 {
-    test::ScopedSite site ({{}, {}, {}, "off"});
+    test::ScopedSite site ({ {}, {}, {}, "off" });
     EXPECT_FALSE (updatesEnabled());
     EXPECT_FALSE (start());
     EXPECT_FALSE (check (true));
@@ -148,7 +148,7 @@ TEST (UpdateKey, AKeyThatIsOffStopsTheScheduleAndEveryCheck)
 
 TEST (UpdateTexts, OfferListsTheNotesBetweenTheVersionsAndWhatHappensNext)
 {
-    EXPECT_EQ (texts::offerMessage (releaseOf ("0.3.0", false, {"Faster scans", "Signed updates"})),
+    EXPECT_EQ (texts::offerMessage (releaseOf ("0.3.0", false, { "Faster scans", "Signed updates" })),
                juce::String (juce::CharPointer_UTF8 ("Orvo Velm 0.3.0 is ready. You have 0.2.5.\n\n"
                                                      "\xe2\x80\xa2 Faster scans\n"
                                                      "\xe2\x80\xa2 Signed updates\n"
@@ -164,19 +164,19 @@ TEST (UpdateTexts, ACriticalOfferHasOnlyTheInstallButton)
 {
     auto normal = offerDialog (releaseOf ("0.3.0", false, {}));
     EXPECT_EQ (normal.title, "Update Orvo Velm");
-    EXPECT_EQ (normal.buttons, juce::StringArray ({"Install and restart", "Later"}));
+    EXPECT_EQ (normal.buttons, juce::StringArray ({ "Install and restart", "Later" }));
     EXPECT_FALSE (normal.critical);
 
-    auto critical = offerDialog (releaseOf ("0.3.0", true, {"Security fix"}));
+    auto critical = offerDialog (releaseOf ("0.3.0", true, { "Security fix" }));
     EXPECT_EQ (critical.title, "Update Orvo Velm");
-    EXPECT_EQ (critical.buttons, juce::StringArray ({"Install and restart"}));
+    EXPECT_EQ (critical.buttons, juce::StringArray ({ "Install and restart" }));
     EXPECT_TRUE (critical.critical);
-    EXPECT_EQ (critical.message, texts::offerMessage (releaseOf ("0.3.0", true, {"Security fix"})));
+    EXPECT_EQ (critical.message, texts::offerMessage (releaseOf ("0.3.0", true, { "Security fix" })));
 }
 
 TEST (UpdateTexts, SentencesNameTheSiteAndTheSystem)
 {
-    test::ScopedSite site ({"https://Shop.Example.com:8443", {}, {}, {}});
+    test::ScopedSite site ({ "https://Shop.Example.com:8443", {}, {}, {} });
     EXPECT_EQ (texts::upToDateMessage(), "You have version 0.2.5, the latest.");
     EXPECT_EQ (texts::checkFailedMessage(), "Orvo Velm could not reach shop.example.com. Try again later.");
     EXPECT_EQ (texts::noConnection(), "No connection to shop.example.com. Try again later.");
@@ -191,7 +191,7 @@ TEST (UpdateTexts, TheInstallerNameStaysInsideItsFolder)
 
     auto folder = juce::File ("/tmp/updates");
 
-    for (auto* version : {"../../../bin/x", "/etc/passwd", "1.0 beta"})
+    for (auto* version : { "../../../bin/x", "/etc/passwd", "1.0 beta" })
     {
         SCOPED_TRACE (version);
         auto name = installerFileName (version);

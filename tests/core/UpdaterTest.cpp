@@ -41,7 +41,7 @@ public:
 
     void showInformation (const juce::String& title, const juce::String& message) override
     {
-        shown->alerts.push_back ({title, message});
+        shown->alerts.push_back ({ title, message });
     }
 
     void showOffer (const updater::OfferDialog& offer, std::function<void (int)> onResult) override
@@ -111,7 +111,7 @@ protected:
         auto key = store::publicKeyOf (store::updateKeyFile (server));
         ASSERT_FALSE (key.empty());
         site::overrideForTesting (
-            {juce::String (server.origin()), juce::String (server.caFile()), {}, juce::String (key)});
+            { juce::String (server.origin()), juce::String (server.caFile()), {}, juce::String (key) });
         updater::setPresenter (std::make_unique<FakePresenter> (shown));
     }
 
@@ -137,10 +137,12 @@ protected:
     {
         return pumpUntil ([&] { return shown->alerts.size() >= count; });
     }
+
     bool awaitOffers (size_t count)
     {
         return pumpUntil ([&] { return shown->offers.size() >= count; });
     }
+
     bool awaitQuitRequest()
     {
         return pumpUntil ([&] { return shown->quitRequests > 0; });
@@ -166,7 +168,8 @@ TEST_F (SelfUpdateFixture, OffersOnlyAReleaseNewerThanTheRunningVersion)
     };
 
     const Case cases[] = {
-        {"0.2.5", false}, {"0.2.5 beta", false}, {"0.2.4", false}, {"0.2.10", true}, {"0.3", true}, {"1.0 beta", true},
+        { "0.2.5", false }, { "0.2.5 beta", false }, { "0.2.4", false },
+        { "0.2.10", true }, { "0.3", true },         { "1.0 beta", true },
     };
 
     for (auto& c : cases)
@@ -198,12 +201,12 @@ TEST_F (SelfUpdateFixture, AnInteractiveCheckWithoutAReleaseSaysTheSiteWasNotRea
 {
     auto unavailable = servedRelease ("0.3.0");
     unavailable.available = false;
-    auto unsigned_ = servedRelease ("0.3.0");
-    unsigned_.signature.clear();
+    auto unsignedRelease = servedRelease ("0.3.0");
+    unsignedRelease.signature.clear();
     auto empty = servedRelease ("0.3.0");
     empty.length = 0;
 
-    for (auto& release : {unavailable, unsigned_, empty})
+    for (auto& release : { unavailable, unsignedRelease, empty })
     {
         *shown = {};
         store::serveRelease (server, release);
@@ -287,7 +290,7 @@ TEST_F (SelfUpdateFixture, ANormalOfferInstallsOnlyWithItsFirstButton)
 
     auto& offer = shown->offers[0];
     EXPECT_EQ (offer.title, "Update Orvo Velm");
-    EXPECT_EQ (offer.buttons, juce::StringArray ({"Install and restart", "Later"}));
+    EXPECT_EQ (offer.buttons, juce::StringArray ({ "Install and restart", "Later" }));
     EXPECT_FALSE (offer.critical);
 
     // "Later" starts nothing: a check may run at once.
@@ -306,14 +309,14 @@ TEST_F (SelfUpdateFixture, ACriticalOfferInstallsHoweverItIsClosed)
 {
     auto release = servedRelease ("0.3.0");
     release.critical = true;
-    release.notes = {"Fixes a security problem"};
+    release.notes = { "Fixes a security problem" };
     store::serveRelease (server, release);
 
     ASSERT_TRUE (updater::check (false));
     ASSERT_TRUE (awaitOffers (1));
 
     auto& offer = shown->offers[0];
-    EXPECT_EQ (offer.buttons, juce::StringArray ({"Install and restart"}));
+    EXPECT_EQ (offer.buttons, juce::StringArray ({ "Install and restart" }));
     EXPECT_TRUE (offer.critical);
     EXPECT_TRUE (offer.message.contains ("Fixes a security problem"));
 
@@ -361,31 +364,31 @@ TEST_F (SelfUpdateFixture, AnInstallerThatFailsACheckIsNeverSavedOrStarted)
     };
 
     const Case cases[] = {
-        {"another host", [] (auto& r, auto&) { r.url = "https://example.invalid/files/update.run"; },
-         updater::texts::unexpectedAddress, false},
-        {"plain http", [&] (auto& r, auto&) { r.url = origin.replace ("https://", "http://") + path; },
-         updater::texts::unexpectedAddress, false},
-        {"a longer host", [&] (auto& r, auto&) { r.url = origin + ".example.invalid" + path; },
-         updater::texts::unexpectedAddress, false},
-        {"the origin alone", [&] (auto& r, auto&) { r.url = origin; }, updater::texts::unexpectedAddress, false},
-        {"over the cap", [] (auto& r, auto&) { r.length = updater::maxInstallerBytes + 1; }, updater::texts::tooLarge,
-         false},
-        {"no such file", [&] (auto& r, auto&) { r.url = origin + "/files/missing.run"; },
-         "No connection to 127.0.0.1. Try again later.", false},
-        {"one byte short", [] (auto&, auto& served) { served.pop_back(); }, updater::texts::incomplete, true},
-        {"one byte long", [] (auto&, auto& served) { served += "\n"; }, updater::texts::incomplete, true},
-        {"a wrong digest", [] (auto& r, auto&) { r.sha256 = juce::String::repeatedString ("ab", 32); },
-         updater::texts::checksumMismatch, true},
-        {"a bad signature", [] (auto& r, auto&) { r.edSignature = flippedSignature (r.edSignature.toStdString()); },
-         updater::texts::notSigned, true},
-        {"no signature", [] (auto& r, auto&) { r.edSignature = {}; }, updater::texts::notSigned, true},
-        {"a short signature",
-         [] (auto& r, auto&)
-         { r.edSignature = juce::Base64::toBase64 (juce::String::repeatedString ("s", 63).toRawUTF8(), 63); },
-         updater::texts::notSigned, true},
-        {"another key's signature",
-         [&] (auto& r, auto&) { r.edSignature = store::signWithKeyFile (otherKey, installer); },
-         updater::texts::notSigned, true},
+        { "another host", [] (auto& r, auto&) { r.url = "https://example.invalid/files/update.run"; },
+          updater::texts::unexpectedAddress, false },
+        { "plain http", [&] (auto& r, auto&) { r.url = origin.replace ("https://", "http://") + path; },
+          updater::texts::unexpectedAddress, false },
+        { "a longer host", [&] (auto& r, auto&) { r.url = origin + ".example.invalid" + path; },
+          updater::texts::unexpectedAddress, false },
+        { "the origin alone", [&] (auto& r, auto&) { r.url = origin; }, updater::texts::unexpectedAddress, false },
+        { "over the cap", [] (auto& r, auto&) { r.length = updater::maxInstallerBytes + 1; }, updater::texts::tooLarge,
+          false },
+        { "no such file", [&] (auto& r, auto&) { r.url = origin + "/files/missing.run"; },
+          "No connection to 127.0.0.1. Try again later.", false },
+        { "one byte short", [] (auto&, auto& served) { served.pop_back(); }, updater::texts::incomplete, true },
+        { "one byte long", [] (auto&, auto& served) { served += "\n"; }, updater::texts::incomplete, true },
+        { "a wrong digest", [] (auto& r, auto&) { r.sha256 = juce::String::repeatedString ("ab", 32); },
+          updater::texts::checksumMismatch, true },
+        { "a bad signature", [] (auto& r, auto&) { r.edSignature = flippedSignature (r.edSignature.toStdString()); },
+          updater::texts::notSigned, true },
+        { "no signature", [] (auto& r, auto&) { r.edSignature = {}; }, updater::texts::notSigned, true },
+        { "a short signature",
+          [] (auto& r, auto&)
+          { r.edSignature = juce::Base64::toBase64 (juce::String::repeatedString ("s", 63).toRawUTF8(), 63); },
+          updater::texts::notSigned, true },
+        { "another key's signature",
+          [&] (auto& r, auto&) { r.edSignature = store::signWithKeyFile (otherKey, installer); },
+          updater::texts::notSigned, true },
     };
 
     for (auto& c : cases)
@@ -426,7 +429,7 @@ TEST_F (SelfUpdateFixture, AnEmptyDigestWithAGoodSignatureInstallsAndClearsOldIn
     EXPECT_TRUE (shown->alerts.empty());
 
     auto saved = folder.getChildFile ("Orvo-Velm-0.3.0-Linux.run");
-    ASSERT_EQ (savedInstallers(), juce::Array<juce::File> ({saved}));
+    ASSERT_EQ (savedInstallers(), juce::Array<juce::File> ({ saved }));
     EXPECT_EQ (saved.loadFileAsString().toStdString(), installer);
     EXPECT_TRUE (folder.getChildFile ("notes.txt").existsAsFile());
 
@@ -489,7 +492,7 @@ protected:
         ASSERT_TRUE (server.start());
         origin = "https://localhost:" + std::to_string (server.port());
         ASSERT_TRUE (store::addUpdateRoutes (server, origin));
-        site::overrideForTesting ({juce::String (origin), {}, {}, {}});
+        site::overrideForTesting ({ juce::String (origin), {}, {}, {} });
         updater::setPresenter (std::make_unique<FakePresenter> (shown));
     }
 
@@ -522,7 +525,7 @@ TEST_F (DemoUpdateTest, TheDemoReleaseDownloadsVerifiesStartsItsInstallerAndQuit
 
     ASSERT_TRUE (pumpUntil ([] { return store::demoInstallerRecord().existsAsFile(); }));
     EXPECT_EQ (linesOf (store::demoInstallerRecord()),
-               juce::StringArray ({"/SILENT", "/SUPPRESSMSGBOXES", "/NORESTART", "/CLOSEAPPLICATIONS"}));
+               juce::StringArray ({ "/SILENT", "/SUPPRESSMSGBOXES", "/NORESTART", "/CLOSEAPPLICATIONS" }));
     EXPECT_TRUE (AppPaths::updatesFolder().getChildFile ("Orvo-Velm-0.3.0-Linux.run").existsAsFile());
 }
 } // namespace

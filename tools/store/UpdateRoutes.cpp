@@ -165,7 +165,7 @@ bool addUpdateRoutes (Store& store, const std::string& origin)
 
     auto installer = demoUpdateInstaller();
     auto release = signedRelease (store, "0.3.0", origin + demoInstallerPath, installer);
-    release.notes = {"Signed self-update for Linux", "Faster scans of installed plugins"};
+    release.notes = { "Signed self-update for Linux", "Faster scans of installed plugins" };
 
     if (release.signature.empty())
         return false;
