@@ -1,6 +1,7 @@
 #include "tools/store/AuthRoutes.h"
 #include "tools/store/CatalogueRoutes.h"
 #include "tools/store/Store.h"
+#include "tools/store/UpdateRoutes.h"
 
 #include <chrono>
 #include <csignal>
@@ -59,6 +60,12 @@ int main (int argc, char** argv)
     auto origin = "https://localhost:" + std::to_string (options.port);
     velm::store::addCatalogueRoutes (store, origin);
     velm::store::addAuthRoutes (store, origin, auth);
+
+    if (! velm::store::addUpdateRoutes (store, origin))
+    {
+        std::cerr << "velm-store: could not sign the demo update with the key in " << store.home() << "\n";
+        return 1;
+    }
 
     if (! store.start())
     {
