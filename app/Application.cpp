@@ -8,6 +8,8 @@
 #include "platform/PlatformNames.h"
 #include "storage/AppPaths.h"
 #include "ui/MainComponent.h"
+#include "ui/UpdateDialogs.h"
+#include "update/Updater.h"
 
 namespace velm
 {
@@ -74,6 +76,9 @@ void Application::initialise (const juce::String&)
     if (mainWindow != nullptr)
         if (auto* main = dynamic_cast<ui::MainComponent*> (mainWindow->getContentComponent()))
             CommandLine::applyStartupOptions (getCommandLineParameterArray(), *main);
+
+    updater::setPresenter (std::make_unique<ui::UpdateDialogs>());
+    updater::start();
 }
 
 void Application::shutdown()

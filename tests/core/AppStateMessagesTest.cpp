@@ -19,9 +19,9 @@ protected:
     {
         EXPECT_TRUE (store.start());
         store::addCatalogueRoutes (store, store.origin());
-        store::addEventRoutes (store, [] (const httplib::Request& r) {
-            return r.get_header_value ("X-Orvo-Velm-Token") == "a" ? store::AccessState::valid : store::AccessState::missing;
-        }, events);
+        store::addEventRoutes (store, events, false, [] (const httplib::Request& r) {
+            return r.get_header_value ("X-Orvo-Velm-Token") == "a" ? store::TokenCheck::valid : store::TokenCheck::invalid;
+        });
         store.apiRoute ("GET", "/library", [this] (const httplib::Request&, httplib::Response& response) {
             store::reply::json (response, 200, libraryJson);
         });

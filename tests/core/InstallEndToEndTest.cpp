@@ -25,8 +25,8 @@ protected:
         EXPECT_TRUE (store.start());
         store::addCatalogueRoutes (store, store.origin());
         store::addDownloadRoutes (store, store.origin(), [] (const httplib::Request& request) {
-            return request.get_header_value ("X-Orvo-Velm-Token") == "demo-access" ? store::AccessState::valid
-                                                                                   : store::AccessState::missing;
+            return request.get_header_value ("X-Orvo-Velm-Token") == "demo-access" ? store::TokenCheck::valid
+                                                                                   : store::TokenCheck::invalid;
         });
         answer ("/me", "{\"display_name\":\"Demo User\",\"email\":\"demo@example.com\"}");
         answer ("/library", "{\"items\":[{\"slug\":\"velm-verb\",\"state\":\"owned\",\"can_download\":true}]}");

@@ -141,7 +141,7 @@ void addAuthRoutes (Store& store, const std::string& origin, AuthOptions options
     });
 
     store.apiRoute ("GET", "/me", needingToken ([origin] (const httplib::Request&) { return demo::account (origin); }));
-    store.apiRoute ("GET", "/library", needingToken ([] (const httplib::Request&) { return demo::library(); }));
+    store.apiRoute ("GET", "/library", needingToken ([origin] (const httplib::Request&) { return demo::library (origin); }));
 
     auto installers = juce::File (juce::String (store.home())).getChildFile ("installers");
     store.apiRoute ("GET", "/betas", needingToken ([origin, installers] (const httplib::Request& request) {

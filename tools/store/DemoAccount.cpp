@@ -1,6 +1,7 @@
 #include "tools/store/DemoAccount.h"
 
 #include "tools/store/DemoData.h"
+#include "tools/store/DemoMarketing.h"
 
 namespace velm::store::demo
 {
@@ -53,7 +54,7 @@ juce::var account (const std::string& origin)
                                            { "manage_url", site + "/my-account/subscriptions/" } }) } });
 }
 
-juce::var library()
+juce::var library (const std::string& origin)
 {
     juce::Array<juce::var> items;
 
@@ -61,7 +62,7 @@ juce::var library()
         items.add (
             object ({ { "slug", holding.slug }, { "state", holding.state }, { "can_download", holding.canDownload } }));
 
-    return object ({ { "items", items } });
+    return object ({ { "items", items }, { "marketing", marketing (origin, true) } });
 }
 
 juce::var betas (const std::string& origin, const std::string& platform, const juce::File& installers)

@@ -14,7 +14,7 @@ juce::var account (const std::string& origin);
 /** The demo user's library as "/library?include=subscription" answers it: the catalogue's
     owned, subscribed and pre-ordered products, the free ones, and the rest to buy.
 */
-juce::var library();
+juce::var library (const std::string& origin);
 
 /** "/betas" for the demo user, a tester: the catalogue's beta products for `platform`. */
 juce::var betas (const std::string& origin, const std::string& platform, const juce::File& installers);

@@ -163,14 +163,8 @@ void addDownloadRoutes (Store& store, const std::string& origin, AccessCheck che
 
         if (build->requiresAccount)
         {
-            switch (checkAccess (request))
-            {
-                case AccessState::valid: break;
-                case AccessState::expired:
-                    return reply::error (response, 401, "orvo_velm_token_expired", "The access token has expired.");
-                case AccessState::missing:
-                    return reply::error (response, 401, "orvo_velm_invalid_token", "Sign in to download this plugin.");
-            }
+            if (auto check = checkAccess (request); check != TokenCheck::valid)
+                return refuseAccessToken (response, check);
 
             if (! build->demoAccountMayDownload)
                 return reply::error (response, 403, "orvo_velm_not_entitled", "This account cannot download this plugin.");

@@ -1,20 +1,14 @@
 #pragma once
 
+#include "tools/store/AuthRoutes.h"
 #include "tools/store/Store.h"
 
 #include <functional>
 
 namespace velm::store
 {
-/** What the store makes of a request's access token. */
-enum class AccessState
-{
-    valid,
-    expired,
-    missing   ///< no token, or one the store never issued
-};
-
-using AccessCheck = std::function<AccessState (const httplib::Request&)>;
+/** What a route makes of a request's access token; the store's own check by default. */
+using AccessCheck = std::function<TokenCheck (const httplib::Request&)>;
 
 /** Signed, expiring links to the demo installers. A link is
     `origin` + API base + "/file?item=<item>&expires=<unix seconds>&sig=<hex HMAC-SHA256>".
@@ -49,7 +43,7 @@ bool writeDemoInstallers (const Store& store);
     token; the others need a valid one and the demo account's right to the product.
     Files are sent with Range support (206 from an offset).
 */
-void addDownloadRoutes (Store& store, const std::string& origin, AccessCheck checkAccess);
+void addDownloadRoutes (Store& store, const std::string& origin, AccessCheck checkAccess = checkAccessToken);
 
 /** Serves `file` for a request, honouring "Range: bytes=N-" with 206. */
 void sendFile (const httplib::Request& request, httplib::Response& response, const juce::File& file);

@@ -18,17 +18,11 @@ std::vector<juce::var> EventLog::events() const
     return received;
 }
 
-void addEventRoutes (Store& store, AccessCheck checkAccess, std::shared_ptr<EventLog> log, bool printBatches)
+void addEventRoutes (Store& store, std::shared_ptr<EventLog> log, bool printBatches, AccessCheck checkAccess)
 {
     store.apiRoute ("POST", "/events", [checkAccess, log, printBatches] (const httplib::Request& request, httplib::Response& response) {
-        switch (checkAccess (request))
-        {
-            case AccessState::valid: break;
-            case AccessState::expired:
-                return reply::error (response, 401, "orvo_velm_token_expired", "The access token has expired.");
-            case AccessState::missing:
-                return reply::error (response, 401, "orvo_velm_invalid_token", "Sign in first.");
-        }
+        if (auto check = checkAccess (request); check != TokenCheck::valid)
+            return refuseAccessToken (response, check);
 
         auto body = juce::JSON::parse (juce::String (request.body));
         auto* events = body.getProperty ("events", {}).getArray();

@@ -24,5 +24,6 @@ private:
 /** "POST /events": accepts {"events": [...]} from a signed-in account, keeps them in `log`
     and prints one line a batch when `printBatches` is set.
 */
-void addEventRoutes (Store& store, AccessCheck checkAccess, std::shared_ptr<EventLog> log, bool printBatches = false);
+void addEventRoutes (Store& store, std::shared_ptr<EventLog> log, bool printBatches = false,
+                     AccessCheck checkAccess = checkAccessToken);
 } // namespace velm::store

@@ -1,5 +1,7 @@
 #include "tools/store/AuthRoutes.h"
 #include "tools/store/CatalogueRoutes.h"
+#include "tools/store/DownloadRoutes.h"
+#include "tools/store/EventRoutes.h"
 #include "tools/store/Store.h"
 #include "tools/store/UpdateRoutes.h"
 
@@ -60,6 +62,8 @@ int main (int argc, char** argv)
     auto origin = "https://localhost:" + std::to_string (options.port);
     velm::store::addCatalogueRoutes (store, origin);
     velm::store::addAuthRoutes (store, origin, auth);
+    velm::store::addDownloadRoutes (store, origin);
+    velm::store::addEventRoutes (store, std::make_shared<velm::store::EventLog>(), true);
 
     if (! velm::store::addUpdateRoutes (store, origin))
     {
