@@ -1,7 +1,7 @@
 #include "net/AuthSession.h"
 
 #include "net/BrowserSignIn.h"
-#include "net/LogText.h"
+#include "app/core/LogText.h"
 #include "storage/SecretStore.h"
 
 namespace velm

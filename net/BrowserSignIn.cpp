@@ -2,7 +2,7 @@
 
 #include "app/core/Links.h"
 #include "app/core/SiteConstants.h"
-#include "net/LogText.h"
+#include "app/core/LogText.h"
 #include "net/LoopbackReceiver.h"
 #include "net/SignInRequest.h"
 

@@ -1,5 +1,6 @@
 #include "app/core/Links.h"
 
+#include "app/core/LogText.h"
 #include "app/core/SiteConstants.h"
 #include "platform/Desktop.h"
 #include "platform/HostName.h"
@@ -75,19 +76,6 @@ bool isAllowedMailLink (const juce::String& afterScheme)
     }
 
     return true;
-}
-
-juce::String oneLogLine (const juce::String& text)
-{
-    juce::String line;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        auto c = p.getAndAdvance();
-        line += (c < 0x20 || c == 0x7f) ? (juce::juce_wchar) '?' : c;
-    }
-
-    return line;
 }
 } // namespace
 

@@ -2,21 +2,12 @@
 
 #include "tools/store/DemoData.h"
 #include "tools/store/DemoMarketing.h"
+#include "tools/store/JsonBuild.h"
 
 namespace velm::store::demo
 {
 namespace
 {
-juce::var object (std::initializer_list<std::pair<const char*, juce::var>> members)
-{
-    auto* result = new juce::DynamicObject();
-
-    for (auto& [name, value] : members)
-        result->setProperty (name, value);
-
-    return juce::var (result);
-}
-
 struct Holding
 {
     const char* slug;
@@ -40,12 +31,12 @@ juce::var account (const std::string& origin)
     const juce::String site (origin);
     auto renewal = juce::Time::currentTimeMillis() / 1000 + 200 * secondsPerDay;
 
-    return object ({ { "display_name", "Demo User" },
+    return jsonObject ({ { "display_name", "Demo User" },
                      { "email", "demo@orvonic.test" },
                      { "account_url", site + "/my-account/" },
                      { "avatar_url", "" },
                      { "admin", false },
-                     { "vantry", object ({ { "available", true },
+                     { "vantry", jsonObject ({ { "available", true },
                                            { "active", true },
                                            { "renews", true },
                                            { "plan", "yearly" },
@@ -60,9 +51,9 @@ juce::var library (const std::string& origin)
 
     for (auto& holding : holdings)
         items.add (
-            object ({ { "slug", holding.slug }, { "state", holding.state }, { "can_download", holding.canDownload } }));
+            jsonObject ({ { "slug", holding.slug }, { "state", holding.state }, { "can_download", holding.canDownload } }));
 
-    return object ({ { "items", items }, { "marketing", marketing (origin, true) } });
+    return jsonObject ({ { "items", items }, { "marketing", marketing (origin, true) } });
 }
 
 juce::var betas (const std::string& origin, const std::string& platform, const juce::File& installers)
@@ -75,6 +66,6 @@ juce::var betas (const std::string& origin, const std::string& platform, const j
             if (product["status"].toString() == "beta")
                 products.add (product);
 
-    return object ({ { "tester", true }, { "products", products } });
+    return jsonObject ({ { "tester", true }, { "products", products } });
 }
 } // namespace velm::store::demo

@@ -2,6 +2,7 @@
 
 #include "platform/Sha256.h"
 #include "tools/store/DemoMarketing.h"
+#include "tools/store/JsonBuild.h"
 
 #include <velm/BuildSettings.h>
 
@@ -58,16 +59,6 @@ juce::String versionOf (const Product& product)
     return found != publishedVersions.end() ? juce::String (found->second) : juce::String (product.version);
 }
 
-juce::var object (std::initializer_list<std::pair<const char*, juce::var>> members)
-{
-    auto* result = new juce::DynamicObject();
-
-    for (auto& [name, value] : members)
-        result->setProperty (name, value);
-
-    return juce::var (result);
-}
-
 juce::var strings (std::initializer_list<juce::String> texts)
 {
     juce::Array<juce::var> list;
@@ -107,14 +98,14 @@ juce::var build (const Product& product, const juce::File& installers)
     auto pkgId = pkgIdOf (product);
 
     juce::Array<juce::var> bundles;
-    bundles.add (object ({ { "format", "VST3" },
+    bundles.add (jsonObject ({ { "format", "VST3" },
                            { "bundle_id", pkgId + ".vst3" },
                            { "path", bundlePath },
                            { "version", version },
                            { "pkg_id", pkgId } }));
-    bundles.add (object ({ { "format", "Uninstaller" }, { "path", uninstaller }, { "pkg_id", pkgId } }));
+    bundles.add (jsonObject ({ { "format", "Uninstaller" }, { "path", uninstaller }, { "pkg_id", pkgId } }));
 
-    return object ({ { "item_slug", slug + "-linux" },
+    return jsonObject ({ { "item_slug", slug + "-linux" },
                      { "ready", true },
                      { "version", version },
                      { "installer_type", "run" },
@@ -138,10 +129,10 @@ juce::var releaseNotes (const Product& product)
     if (version.isEmpty())
         return notes;
 
-    notes.add (object ({ { "version", version },
+    notes.add (jsonObject ({ { "version", version },
                          { "date", "2025-11-03" },
                          { "notes", strings ({ "Lower CPU use at high sample rates.", "Sharper meters." }) } }));
-    notes.add (object ({ { "version", version + " (macOS)" },
+    notes.add (jsonObject ({ { "version", version + " (macOS)" },
                          { "date", "2025-11-03" },
                          { "notes", strings ({ "Fixes a crash in Logic on Apple silicon." }) } }));
     return notes;
@@ -159,12 +150,12 @@ juce::var productRecord (const Product& product, const juce::String& origin, con
                          const juce::File& installers)
 {
     const juce::String slug (product.slug);
-    auto platforms = object ({});
+    auto platforms = jsonObject ({});
 
     if (versionOf (product).isNotEmpty() && platform == "linux")
         platforms.getDynamicObject()->setProperty ("linux", build (product, installers));
 
-    return object ({ { "slug", slug },
+    return jsonObject ({ { "slug", slug },
                      { "name", product.name },
                      { "summary", product.summary },
                      { "category", product.category },
@@ -194,7 +185,7 @@ juce::var catalogue (const std::string& origin, const std::string& platform, boo
         if (includeComingSoon || juce::String (product.status) != "coming_soon")
             list.add (productRecord (product, site, platform, installers));
 
-    return object ({ { "generated_at", juce::Time::currentTimeMillis() / 1000 },
+    return jsonObject ({ { "generated_at", juce::Time::currentTimeMillis() / 1000 },
                      { "team_id", juce::String (build::publisherId) },
                      { "account_url", site + "/my-account/" },
                      { "min_velm_version", "0.2.0" },
@@ -230,6 +221,6 @@ void publishVersion (const std::string& slug, const std::string& version)
 
 juce::var ping()
 {
-    return object ({ { "ok", true }, { "min_velm_version", "0.2.0" } });
+    return jsonObject ({ { "ok", true }, { "min_velm_version", "0.2.0" } });
 }
 } // namespace velm::store::demo

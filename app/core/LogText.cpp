@@ -1,4 +1,4 @@
-#include "net/LogText.h"
+#include "app/core/LogText.h"
 
 namespace velm
 {
