@@ -448,6 +448,43 @@ TEST_F (InstallerStepsTest, CancelDeletesThePartial)
     EXPECT_FALSE (finalFile().exists());
 }
 
+TEST_F (InstallerStepsTest, QuitDuringATransferKeepsAResumablePartial)
+{
+    Gate gate;
+    store.apiRoute ("GET", "/file", [&, this] (const httplib::Request&, httplib::Response& response) {
+        auto bytes = std::make_shared<juce::MemoryBlock> (served);
+        response.status = 200;
+        response.set_chunked_content_provider ("application/octet-stream", [bytes, &gate] (size_t offset, httplib::DataSink& sink) {
+            if (offset > 0)
+                gate.wait();
+
+            return offset < bytes->getSize()
+                   && sink.write (static_cast<const char*> (bytes->getData()) + offset, std::min<size_t> (16384, bytes->getSize() - offset));
+        });
+    });
+
+    startTransferQueue();
+    auto id = queue->enqueue (product, true);
+    waitFor (id, [] (const DownloadJob& j) { return j.downloadedBytes > 0; });
+
+    // The queue's destructor asks its worker to exit; the server sends more only after that,
+    // and the transfer sees the request after its next read.
+    auto* running = queue.get();
+    std::thread opener ([&] {
+        while (! running->shouldStop())
+            std::this_thread::yield();
+
+        gate.release();
+    });
+    queue.reset();
+    opener.join();
+
+    EXPECT_FALSE (finalFile().exists());
+    ASSERT_TRUE (partialFile().existsAsFile());
+    EXPECT_GT (partialFile().getSize(), 0);
+    EXPECT_LT (partialFile().getSize(), (juce::int64) served.getSize());
+}
+
 TEST_F (InstallerStepsTest, EarlyEndFailsAndRetryResumes)
 {
     std::atomic<int> calls { 0 };
