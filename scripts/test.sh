@@ -10,6 +10,8 @@ root=$(pwd)
 ./scripts/bootstrap.sh
 
 jobs=$(nproc)
+# Sanitizer builds run their tests a few at a time: each TLS handshake costs many times more there.
+sanitizer_jobs=$(( jobs < 4 ? jobs : 4 ))
 export CTEST_OUTPUT_ON_FAILURE=1
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -22,27 +24,27 @@ configure () {
 }
 
 run_tests () {
-    local dir=$1; shift
-    (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600 "$@")
+    local dir=$1 parallel=$2; shift 2
+    (cd "$dir" && ctest --output-on-failure -j "$parallel" --timeout 600 "$@")
 }
 
 echo "== build (gcc)"
 mkdir -p build
 configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ninja -C build -j "$jobs"
-run_tests build
+run_tests build "$jobs"
 
 echo "== build-asan (clang, AddressSanitizer + UndefinedBehaviorSanitizer, fuzz targets)"
 mkdir -p build-asan
 CC=clang CXX=clang++ configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELM_CORE_ONLY=ON \
     -DVELM_BUILD_FUZZ=ON -DVELM_SANITIZER=address,undefined
 ninja -C build-asan -j "$jobs"
-run_tests build-asan
+run_tests build-asan "$sanitizer_jobs"
 
 echo "== build-tsan (clang, ThreadSanitizer)"
 mkdir -p build-tsan
 CC=clang CXX=clang++ configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELM_CORE_ONLY=ON -DVELM_SANITIZER=thread
 ninja -C build-tsan -j "$jobs" velm_core_tests
-run_tests build-tsan
+run_tests build-tsan "$sanitizer_jobs"
 
 echo "All test builds passed."

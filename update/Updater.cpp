@@ -19,15 +19,24 @@ namespace
 // Shared by the check and the install, so that only one of them runs at a time.
 std::atomic<bool> busy { false };
 
+// The first check comes after a short delay, the later ones a period apart. One timer does
+// both, so stopping the schedule leaves no delayed call behind.
 class DailyCheck final : public juce::Timer
 {
 public:
-    explicit DailyCheck (int periodMs) { startTimer (periodMs); }
+    DailyCheck (int firstDelayMs, int periodMs) : period (periodMs) { startTimer (firstDelayMs); }
 
-    void timerCallback() override { check (false); }
+    void timerCallback() override
+    {
+        if (getTimerInterval() != period)
+            startTimer (period);
+
+        check (false);
+    }
 
 private:
-    JUCE_DECLARE_WEAK_REFERENCEABLE (DailyCheck)
+    const int period;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DailyCheck)
 };
 
@@ -147,14 +156,7 @@ bool start (int firstCheckDelayMs, int periodMs)
     if (! updatesEnabled() || shared.dailyCheck != nullptr)
         return false;
 
-    shared.dailyCheck = std::make_unique<DailyCheck> (periodMs);
-
-    juce::Timer::callAfterDelay (firstCheckDelayMs,
-                                 [schedule = juce::WeakReference<DailyCheck> (shared.dailyCheck.get())]
-                                 {
-                                     if (schedule != nullptr)
-                                         check (false);
-                                 });
+    shared.dailyCheck = std::make_unique<DailyCheck> (firstCheckDelayMs, periodMs);
     return true;
 }
 

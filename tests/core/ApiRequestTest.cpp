@@ -224,10 +224,24 @@ TEST_F (ApiRequestTest, FaultyAnswersGiveTheDocumentedResult)
     }
 }
 
+// Sanitizer builds make every TLS handshake many times slower, and the local store's accept
+// queue is short; fewer threads and calls there still overlap.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int parallelThreads = 4, parallelCallsEach = 3;
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr int parallelThreads = 4, parallelCallsEach = 3;
+ #else
+constexpr int parallelThreads = 8, parallelCallsEach = 10;
+ #endif
+#else
+constexpr int parallelThreads = 8, parallelCallsEach = 10;
+#endif
+
 TEST_F (ApiRequestTest, ParallelCallsFromSeveralThreads)
 {
     answerJson (server, "/ping", 200, R"({"ok": true})");
-    constexpr int threadCount = 8, callsEach = 10;
+    constexpr int threadCount = parallelThreads, callsEach = parallelCallsEach;
     std::atomic<int> answered { 0 };
     std::vector<std::thread> threads;
 
