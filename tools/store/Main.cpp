@@ -1,3 +1,4 @@
+#include "tools/store/ArtworkRoutes.h"
 #include "tools/store/CatalogueRoutes.h"
 #include "tools/store/Store.h"
 
@@ -53,6 +54,7 @@ int main (int argc, char** argv)
     velm::store::Store store (options);
     auto origin = "https://localhost:" + std::to_string (options.port);
     velm::store::addCatalogueRoutes (store, origin);
+    velm::store::addArtworkRoutes (store);
 
     if (! store.start())
     {
