@@ -1,6 +1,6 @@
 #include "installs/ImageGif.h"
 
-#include <array>
+#include <cstring>
 #include <vector>
 
 namespace velm::gif

@@ -2,6 +2,8 @@
 
 #include "installs/ImageGif.h"
 
+#include <cstring>
+
 namespace velm
 {
 namespace
