@@ -4,6 +4,8 @@
 #include "installs/ImageDiskCache.h"
 #include "storage/AppPaths.h"
 #include "support/TempHome.h"
+#include "tools/store/ArtworkRoutes.h"
+#include "tools/store/DemoData.h"
 
 #include <gtest/gtest.h>
 
@@ -268,6 +270,30 @@ TEST_F (ImageCacheTest, ABodyAboveTheCapFails)
 
     EXPECT_EQ (fetched (url (path)), nullptr);
     EXPECT_FALSE (cache->cacheFileFor (url (path)).exists());
+}
+
+TEST_F (ImageCacheTest, EveryDemoProductsPictureIsServedOnTheSiteHost)
+{
+    velm::store::addArtworkRoutes (server);
+    auto catalogue = velm::store::demo::catalogue (server.origin(), "linux", true, {});
+    auto* products = catalogue["products"].getArray();
+    ASSERT_NE (products, nullptr);
+    ASSERT_FALSE (products->isEmpty());
+
+    for (auto& product : *products)
+    {
+        const auto address = product["image_url"].toString();
+        SCOPED_TRACE (address);
+        auto image = fetched (address);
+        ASSERT_NE (image, nullptr);
+
+        auto file = velm::store::demoArtworkFolder().getChildFile (address.fromLastOccurrenceOf ("/", false, false));
+        auto bytes = contentsOf (file);
+        auto header = readImageHeader (bytes.getData(), bytes.getSize());
+        ASSERT_TRUE (header);
+        EXPECT_EQ (image->getWidth(), header->width);
+        EXPECT_EQ (image->getHeight(), header->height);
+    }
 }
 
 // Without a store: the site is a named host, and the pictures are already on disk.
