@@ -7,6 +7,7 @@
 #include "app/core/SiteConstants.h"
 #include "platform/PlatformNames.h"
 #include "storage/AppPaths.h"
+#include "ui/ArtworkDecoder.h"
 #include "ui/MainComponent.h"
 #include "ui/UpdateDialogs.h"
 #include "update/Updater.h"
@@ -58,6 +59,7 @@ void Application::initialise (const juce::String&)
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
     state = std::make_unique<AppState>();
+    state->imageCache.setDecoder (ui::artworkDecoder());
     state->onDesktopNotification = [this] (const juce::String& title, const juce::String& text)
     {
         if (mainWindow != nullptr && state != nullptr && state->onNotice)

@@ -36,12 +36,14 @@ AppState::AppState()
     downloads.onInstallFinished = [this] (const juce::String&) { async ([this] { rescan(); }); };
     downloads.onCatalogueStale = [this] { async ([this] { refresh(); }); };
     downloads.addChangeListener (this);
+    imageCache.addChangeListener (this);
 }
 
 AppState::~AppState()
 {
     stopTimer();
     downloads.removeChangeListener (this);
+    imageCache.removeChangeListener (this);
     auth.cancelSignIn();
     pool.removeAllJobs (true, 15000);
 }

@@ -2,6 +2,7 @@
 
 #include "installs/Detection.h"
 #include "installs/DownloadQueue.h"
+#include "installs/ImageCache.h"
 #include "model/Connectivity.h"
 #include "model/Library.h"
 #include "model/Manifest.h"
@@ -47,6 +48,9 @@ public:
     Settings settings;
     AuthSession auth;
     DownloadQueue downloads;
+
+    /** Artwork for the pages; the application installs the picture decoder. */
+    ImageCache imageCache;
 
     //==============================================================================
     // Published state; read by the pages, written on the message thread only.

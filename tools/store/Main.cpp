@@ -1,3 +1,4 @@
+#include "tools/store/ArtworkRoutes.h"
 #include "tools/store/AuthRoutes.h"
 #include "tools/store/CatalogueRoutes.h"
 #include "tools/store/DownloadRoutes.h"
@@ -64,6 +65,7 @@ int main (int argc, char** argv)
     velm::store::addAuthRoutes (store, origin, auth);
     velm::store::addDownloadRoutes (store, origin);
     velm::store::addEventRoutes (store, std::make_shared<velm::store::EventLog>(), true);
+    velm::store::addArtworkRoutes (store);
 
     if (! velm::store::addUpdateRoutes (store, origin))
     {
