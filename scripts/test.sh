@@ -15,7 +15,9 @@ sanitizer_jobs=$(( jobs < 4 ? jobs : 4 ))
 export CTEST_OUTPUT_ON_FAILURE=1
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp"
+# Debian's libcurl, OpenSSL and cpp-httplib are not built for ThreadSanitizer, which cannot see
+# their own atomics; what they do inside stays out of the reports, and our code is still checked.
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$root/tests/tsan.supp"
 
 configure () {
     local dir=$1; shift
