@@ -61,7 +61,9 @@ target_link_libraries (velm_juce_core
     PUBLIC velm_juce_headers_core ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS} rt)
 
 set_target_properties (velm_juce_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
-target_compile_options (velm_juce_core PRIVATE -w)
+# No warnings and no debug information for the framework's own sources: we never step into them,
+# and they are the largest part of every build.
+target_compile_options (velm_juce_core PRIVATE -w -g0)
 
 if (NOT VELM_CORE_ONLY)
     velm_module_sources (velm_gui_module_sources ${velm_core_modules} ${velm_gui_modules})
@@ -70,5 +72,5 @@ if (NOT VELM_CORE_ONLY)
         PUBLIC velm_juce_headers_gui ZLIB::ZLIB PNG::PNG JPEG::JPEG PkgConfig::VELM_FREETYPE
                Threads::Threads ${CMAKE_DL_LIBS} rt)
     set_target_properties (velm_juce_gui PROPERTIES POSITION_INDEPENDENT_CODE ON)
-    target_compile_options (velm_juce_gui PRIVATE -w)
+    target_compile_options (velm_juce_gui PRIVATE -w -g0)
 endif()

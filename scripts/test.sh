@@ -36,16 +36,21 @@ configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ninja -C build -j "$jobs"
 run_tests build "$jobs"
 
+# Sanitizer trees: optimised lightly, with line tables only, as the sanitizers' own guides suggest.
+sanitizer_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
+                 "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG"
+                 "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG")
+
 echo "== build-asan (clang, AddressSanitizer + UndefinedBehaviorSanitizer, fuzz targets)"
 mkdir -p build-asan
-CC=clang CXX=clang++ configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELM_CORE_ONLY=ON \
+CC=clang CXX=clang++ configure build-asan "${sanitizer_flags[@]}" -DVELM_CORE_ONLY=ON \
     -DVELM_BUILD_FUZZ=ON -DVELM_SANITIZER=address,undefined
 ninja -C build-asan -j "$jobs"
 run_tests build-asan "$sanitizer_jobs"
 
 echo "== build-tsan (clang, ThreadSanitizer)"
 mkdir -p build-tsan
-CC=clang CXX=clang++ configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELM_CORE_ONLY=ON -DVELM_SANITIZER=thread
+CC=clang CXX=clang++ configure build-tsan "${sanitizer_flags[@]}" -DVELM_CORE_ONLY=ON -DVELM_SANITIZER=thread
 ninja -C build-tsan -j "$jobs" velm_core_tests
 run_tests build-tsan "$sanitizer_jobs"
 
