@@ -36,10 +36,10 @@ configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ninja -C build -j "$jobs"
 run_tests build "$jobs"
 
-# Sanitizer trees: optimised lightly, with line tables only, as the sanitizers' own guides suggest.
+# Sanitizer trees: optimised, with line tables only (enough for the reports' stack traces).
 sanitizer_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
-                 "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG"
-                 "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG")
+                 "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG"
+                 "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG")
 
 echo "== build-asan (clang, AddressSanitizer + UndefinedBehaviorSanitizer, fuzz targets)"
 mkdir -p build-asan
