@@ -127,6 +127,23 @@ protected:
         return file;
     }
 
+    /** Serves the file's first 16 KiB at once and the rest only after the gate opens. */
+    void serveFirstPieceThenWaitFor (Gate& gate)
+    {
+        store.apiRoute ("GET", "/file", [&gate, this] (const httplib::Request&, httplib::Response& response) {
+            auto bytes = std::make_shared<juce::MemoryBlock> (served);
+            response.status = 200;
+            response.set_chunked_content_provider ("application/octet-stream", [bytes, &gate] (size_t offset, httplib::DataSink& sink) {
+                if (offset > 0)
+                    gate.wait();
+
+                return offset < bytes->getSize()
+                       && sink.write (static_cast<const char*> (bytes->getData()) + offset,
+                                      std::min<size_t> (16384, bytes->getSize() - offset));
+            });
+        });
+    }
+
     /** A queue that runs only the transfer; a completed transfer is marked Finished "transferred". */
     void startTransferQueue()
     {
@@ -425,16 +442,7 @@ TEST_F (InstallerStepsTest, PauseKeepsThePartialAndResumeAppendsFromIt)
 TEST_F (InstallerStepsTest, CancelDeletesThePartial)
 {
     Gate gate;
-    store.apiRoute ("GET", "/file", [&, this] (const httplib::Request&, httplib::Response& response) {
-        auto bytes = std::make_shared<juce::MemoryBlock> (served);
-        response.status = 200;
-        response.set_chunked_content_provider ("application/octet-stream", [bytes, &gate] (size_t offset, httplib::DataSink& sink) {
-            if (offset > 0)
-                gate.wait();
-
-            return sink.write (static_cast<const char*> (bytes->getData()) + offset, std::min<size_t> (16384, bytes->getSize() - offset));
-        });
-    });
+    serveFirstPieceThenWaitFor (gate);
 
     startTransferQueue();
     auto id = queue->enqueue (product, true);
@@ -451,17 +459,7 @@ TEST_F (InstallerStepsTest, CancelDeletesThePartial)
 TEST_F (InstallerStepsTest, QuitDuringATransferKeepsAResumablePartial)
 {
     Gate gate;
-    store.apiRoute ("GET", "/file", [&, this] (const httplib::Request&, httplib::Response& response) {
-        auto bytes = std::make_shared<juce::MemoryBlock> (served);
-        response.status = 200;
-        response.set_chunked_content_provider ("application/octet-stream", [bytes, &gate] (size_t offset, httplib::DataSink& sink) {
-            if (offset > 0)
-                gate.wait();
-
-            return offset < bytes->getSize()
-                   && sink.write (static_cast<const char*> (bytes->getData()) + offset, std::min<size_t> (16384, bytes->getSize() - offset));
-        });
-    });
+    serveFirstPieceThenWaitFor (gate);
 
     startTransferQueue();
     auto id = queue->enqueue (product, true);
