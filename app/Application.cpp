@@ -1,15 +1,15 @@
 #include "app/Application.h"
 
 #include "app/CommandLine.h"
-#include "app/core/DeepLink.h"
-#include "app/core/LogFiles.h"
-#include "app/core/QuitPrompt.h"
-#include "app/core/SiteConstants.h"
+#include "site/DeepLink.h"
+#include "app/LogFiles.h"
+#include "app/QuitPrompt.h"
+#include "site/SiteConstants.h"
 #include "platform/PlatformNames.h"
 #include "storage/AppPaths.h"
-#include "ui/ArtworkDecoder.h"
-#include "ui/MainComponent.h"
-#include "ui/UpdateDialogs.h"
+#include "ui/look/ArtworkDecoder.h"
+#include "ui/main/MainComponent.h"
+#include "ui/dialogs/UpdateDialogs.h"
 #include "update/Updater.h"
 
 namespace velm

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/MainWindow.h"
-#include "model/AppState.h"
+#include "state/AppState.h"
 #include "platform/SingleInstance.h"
 #include "ui/look/VelmLookAndFeel.h"
 

@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 
-#include "app/core/DeepLink.h"
+#include "site/DeepLink.h"
 
 namespace velm
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/MainComponent.h"
+#include "ui/main/MainComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

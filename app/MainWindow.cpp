@@ -1,7 +1,7 @@
 #include "app/MainWindow.h"
 
-#include "app/core/SiteConstants.h"
-#include "ui/MainComponent.h"
+#include "site/SiteConstants.h"
+#include "ui/main/MainComponent.h"
 
 namespace velm
 {

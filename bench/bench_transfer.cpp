@@ -4,7 +4,7 @@
 //
 //   bench_transfer [size in MiB, default 1024]
 
-#include "app/core/SiteConstants.h"
+#include "site/SiteConstants.h"
 #include "installs/InstallerTransfer.h"
 #include "installs/InstallerVerification.h"
 #include "platform/Sha256.h"

@@ -1,6 +1,6 @@
 #include "installs/InstallerTransfer.h"
 
-#include "app/core/SiteConstants.h"
+#include "site/SiteConstants.h"
 #include "model/ReadingRules.h"
 #include "net/HttpStream.h"
 #include "platform/PlatformNames.h"

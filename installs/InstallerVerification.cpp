@@ -1,6 +1,6 @@
 #include "installs/InstallerVerification.h"
 
-#include "app/core/SiteConstants.h"
+#include "site/SiteConstants.h"
 #include "platform/PlatformNames.h"
 #include "platform/Sha256.h"
 

@@ -1,6 +1,6 @@
 #include "model/CatalogueCache.h"
 
-#include "app/core/SiteConstants.h"
+#include "site/SiteConstants.h"
 #include "model/JsonText.h"
 #include "model/ReadingRules.h"
 #include "platform/AtomicFile.h"

@@ -1,6 +1,6 @@
 #include "net/ApiClient.h"
 
-#include "app/core/SiteConstants.h"
+#include "site/SiteConstants.h"
 #include "net/HttpStream.h"
 #include "platform/PlatformNames.h"
 

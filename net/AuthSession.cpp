@@ -1,7 +1,7 @@
 #include "net/AuthSession.h"
 
 #include "net/BrowserSignIn.h"
-#include "app/core/LogText.h"
+#include "site/LogText.h"
 #include "storage/SecretStore.h"
 
 namespace velm

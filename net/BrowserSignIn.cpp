@@ -1,8 +1,8 @@
 #include "net/BrowserSignIn.h"
 
-#include "app/core/Links.h"
-#include "app/core/SiteConstants.h"
-#include "app/core/LogText.h"
+#include "site/Links.h"
+#include "site/SiteConstants.h"
+#include "site/LogText.h"
 #include "net/LoopbackReceiver.h"
 #include "net/SignInRequest.h"
 

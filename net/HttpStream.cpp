@@ -1,6 +1,6 @@
 #include "net/HttpStream.h"
 
-#include "app/core/SiteConstants.h"
+#include "site/SiteConstants.h"
 
 #include <curl/curl.h>
 #include <openssl/err.h>

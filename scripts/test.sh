@@ -30,6 +30,9 @@ run_tests () {
     (cd "$dir" && ctest --output-on-failure -j "$parallel" --timeout 600 "$@")
 }
 
+echo "== layers"
+./scripts/check-layers.sh
+
 echo "== build (gcc)"
 mkdir -p build
 configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo

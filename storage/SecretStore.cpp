@@ -1,6 +1,6 @@
 #include "storage/SecretStore.h"
 
-#include "app/core/SiteConstants.h"
+#include "site/SiteConstants.h"
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 #include "platform/SecretCipher.h"

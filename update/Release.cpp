@@ -1,6 +1,6 @@
 #include "update/Release.h"
 
-#include "app/core/SiteConstants.h"
+#include "site/SiteConstants.h"
 #include "installs/Versions.h"
 #include "model/ReadingRules.h"
 

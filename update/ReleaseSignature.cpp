@@ -1,6 +1,6 @@
 #include "update/ReleaseSignature.h"
 
-#include "app/core/SiteConstants.h"
+#include "site/SiteConstants.h"
 #include "crypto/Ed25519.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 #include "update/UpdateInstaller.h"
 
-#include "app/core/SiteConstants.h"
+#include "site/SiteConstants.h"
 #include "net/HttpStream.h"
 #include "platform/AtomicFile.h"
 #include "platform/PlatformNames.h"

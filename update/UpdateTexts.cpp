@@ -1,6 +1,6 @@
 #include "update/UpdateTexts.h"
 
-#include "app/core/SiteConstants.h"
+#include "site/SiteConstants.h"
 #include "platform/PlatformNames.h"
 
 namespace velm::updater::texts

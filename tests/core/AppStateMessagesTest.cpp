@@ -1,5 +1,5 @@
-#include "app/core/SiteConstants.h"
-#include "model/AppState.h"
+#include "site/SiteConstants.h"
+#include "state/AppState.h"
 #include "support/TempHome.h"
 #include "tools/store/CatalogueRoutes.h"
 #include "tools/store/EventRoutes.h"

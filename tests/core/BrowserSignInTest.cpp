@@ -1,4 +1,4 @@
-#include "app/core/Links.h"
+#include "site/Links.h"
 #include "core/SignInSupport.h"
 #include "net/LoopbackReceiver.h"
 #include "net/SignInRequest.h"

@@ -1,4 +1,4 @@
-#include "app/core/SiteConstants.h"
+#include "site/SiteConstants.h"
 #include "model/CatalogueCache.h"
 #include "storage/AppPaths.h"
 #include "support/TempHome.h"

@@ -1,5 +1,5 @@
 #include "core/ImageTestSupport.h"
-#include "installs/ImageHeader.h"
+#include "artwork/ImageHeader.h"
 
 #include <gtest/gtest.h>
 

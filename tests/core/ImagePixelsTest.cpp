@@ -1,4 +1,4 @@
-#include "installs/ImagePixels.h"
+#include "artwork/ImagePixels.h"
 #include "tools/store/ArtworkRoutes.h"
 
 #include <gtest/gtest.h>

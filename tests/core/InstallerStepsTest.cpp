@@ -1,4 +1,4 @@
-#include "app/core/SiteConstants.h"
+#include "site/SiteConstants.h"
 #include "installs/InstallerRun.h"
 #include "installs/InstallerTransfer.h"
 #include "installs/InstallerVerification.h"

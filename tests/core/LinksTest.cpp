@@ -1,4 +1,4 @@
-#include "app/core/Links.h"
+#include "site/Links.h"
 #include "core/StoreFixture.h"
 #include "support/TempHome.h"
 

@@ -1,4 +1,4 @@
-#include "app/core/LogFiles.h"
+#include "app/LogFiles.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>

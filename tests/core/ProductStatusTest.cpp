@@ -1,4 +1,4 @@
-#include "model/ProductStatus.h"
+#include "state/ProductStatus.h"
 
 #include <gtest/gtest.h>
 

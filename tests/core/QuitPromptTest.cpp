@@ -1,4 +1,4 @@
-#include "app/core/QuitPrompt.h"
+#include "app/QuitPrompt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/core/SiteConstants.h"
+#include "site/SiteConstants.h"
 #include "platform/SecretCipher.h"
 #include "storage/SecretStore.h"
 #include "support/TempHome.h"

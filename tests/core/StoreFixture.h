@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/SiteConstants.h"
+#include "site/SiteConstants.h"
 #include "tools/store/Store.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/core/SiteConstants.h"
+#include "site/SiteConstants.h"
 #include "core/StoreFixture.h"
 #include "update/Release.h"
 #include "update/ReleaseSignature.h"

@@ -1,4 +1,4 @@
-#include "installs/ImagePixels.h"
+#include "artwork/ImagePixels.h"
 
 #include <cstdint>
 #include <cstdlib>

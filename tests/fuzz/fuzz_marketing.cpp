@@ -1,6 +1,6 @@
 #include "FuzzInput.h"
 
-#include "model/MessageCenter.h"
+#include "state/MessageCenter.h"
 #include "model/ReadingRules.h"
 
 namespace

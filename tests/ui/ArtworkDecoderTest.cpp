@@ -1,6 +1,6 @@
-#include "app/core/SiteConstants.h"
+#include "site/SiteConstants.h"
 #include "support/TempHome.h"
-#include "ui/ArtworkDecoder.h"
+#include "ui/look/ArtworkDecoder.h"
 
 #include <gtest/gtest.h>
 

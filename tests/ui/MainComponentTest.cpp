@@ -1,5 +1,5 @@
 #include "support/TempHome.h"
-#include "ui/MainComponent.h"
+#include "ui/main/MainComponent.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "installs/Detection.h"
 #include "installs/DownloadJob.h"
-#include "model/Connectivity.h"
+#include "state/Connectivity.h"
 #include "model/Library.h"
 #include "model/Manifest.h"
 

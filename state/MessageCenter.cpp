@@ -1,4 +1,4 @@
-#include "model/MessageCenter.h"
+#include "state/MessageCenter.h"
 
 #include "model/JsonText.h"
 #include "model/ReadingRules.h"

@@ -1,7 +1,7 @@
-#include "installs/ImageCache.h"
+#include "artwork/ImageCache.h"
 
-#include "app/core/Links.h"
-#include "installs/ImageDiskCache.h"
+#include "site/Links.h"
+#include "artwork/ImageDiskCache.h"
 #include "net/HttpStream.h"
 #include "storage/AppPaths.h"
 

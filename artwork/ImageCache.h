@@ -1,6 +1,6 @@
 #pragma once
 
-#include "installs/ImageDecoder.h"
+#include "artwork/ImageDecoder.h"
 
 #include <juce_events/juce_events.h>
 

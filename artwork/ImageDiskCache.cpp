@@ -1,4 +1,4 @@
-#include "installs/ImageDiskCache.h"
+#include "artwork/ImageDiskCache.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "app/core/DeepLink.h"
+#include "site/DeepLink.h"
 
 namespace velm
 {

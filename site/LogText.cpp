@@ -1,4 +1,4 @@
-#include "app/core/LogText.h"
+#include "site/LogText.h"
 
 namespace velm
 {

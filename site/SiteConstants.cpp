@@ -1,4 +1,4 @@
-#include "app/core/SiteConstants.h"
+#include "site/SiteConstants.h"
 
 #include <velm/BuildSettings.h>
 

@@ -1,6 +1,6 @@
-#include "ui/ArtworkDecoder.h"
+#include "ui/look/ArtworkDecoder.h"
 
-#include "installs/ImagePixels.h"
+#include "artwork/ImagePixels.h"
 
 namespace velm::ui
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/AppState.h"
+#include "state/AppState.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

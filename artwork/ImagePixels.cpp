@@ -1,6 +1,6 @@
-#include "installs/ImagePixels.h"
+#include "artwork/ImagePixels.h"
 
-#include "installs/ImageGif.h"
+#include "artwork/ImageGif.h"
 
 #include <png.h>
 

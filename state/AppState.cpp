@@ -1,7 +1,7 @@
-#include "model/AppState.h"
+#include "state/AppState.h"
 
-#include "app/core/Links.h"
-#include "app/core/SiteConstants.h"
+#include "site/Links.h"
+#include "site/SiteConstants.h"
 #include "installs/InstallerSteps.h"
 #include "installs/Versions.h"
 #include "model/CatalogueCache.h"

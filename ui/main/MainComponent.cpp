@@ -1,6 +1,6 @@
-#include "ui/MainComponent.h"
+#include "ui/main/MainComponent.h"
 
-#include "app/core/DeepLink.h"
+#include "site/DeepLink.h"
 
 namespace velm::ui
 {

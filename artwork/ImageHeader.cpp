@@ -1,6 +1,6 @@
-#include "installs/ImageHeader.h"
+#include "artwork/ImageHeader.h"
 
-#include "installs/ImageGif.h"
+#include "artwork/ImageGif.h"
 
 #include <cstring>
 

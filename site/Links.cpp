@@ -1,7 +1,7 @@
-#include "app/core/Links.h"
+#include "site/Links.h"
 
-#include "app/core/LogText.h"
-#include "app/core/SiteConstants.h"
+#include "site/LogText.h"
+#include "site/SiteConstants.h"
 #include "platform/Desktop.h"
 #include "platform/HostName.h"
 

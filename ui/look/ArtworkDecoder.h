@@ -1,6 +1,6 @@
 #pragma once
 
-#include "installs/ImageCache.h"
+#include "artwork/ImageCache.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "installs/ImageHeader.h"
+#include "artwork/ImageHeader.h"
 
 namespace velm
 {

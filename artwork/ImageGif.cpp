@@ -1,4 +1,4 @@
-#include "installs/ImageGif.h"
+#include "artwork/ImageGif.h"
 
 #include <cstring>
 #include <vector>

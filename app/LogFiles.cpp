@@ -1,6 +1,6 @@
-#include "app/core/LogFiles.h"
+#include "app/LogFiles.h"
 
-#include "app/core/SiteConstants.h"
+#include "site/SiteConstants.h"
 
 #include <algorithm>
 

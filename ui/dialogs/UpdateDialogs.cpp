@@ -1,4 +1,4 @@
-#include "ui/UpdateDialogs.h"
+#include "ui/dialogs/UpdateDialogs.h"
 
 #include "update/UpdateTexts.h"
 
