@@ -35,10 +35,7 @@ SettingsView::Setting::Setting (const juce::String& titleText, const juce::Strin
     setBufferedToImage (true);
 
     if (control != nullptr)
-    {
-        control->setTitle (title);
         addAndMakeVisible (control);
-    }
 }
 
 void SettingsView::Setting::setDescription (const juce::String& newDescription)
@@ -214,6 +211,11 @@ SettingsView::SettingsView (AppState& appState) : state (appState)
         {
             followLink ((Link) i);
         };
+
+    // The switches carry no text of their own; screen readers name them by their rows.
+    keepInstallersSwitch.setTitle (keepInstallersRow.getTitle());
+    betaSwitch.setTitle (betaRow.getTitle());
+    usageSwitch.setTitle (usageRow.getTitle());
 
     versionLine.setText (juce::String (identity::applicationName) + " " + identity::applicationVersion);
     // Plain text in the link's look: no hand cursor, no hover.
