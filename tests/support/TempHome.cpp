@@ -3,19 +3,31 @@
 #include "storage/AppPaths.h"
 
 #include <cstdlib>
+#include <stdlib.h>
 
 namespace velm::test
 {
 namespace
 {
 const char* const variables[] = { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR" };
-}
 
-TempHome::TempHome()
-    : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                .getChildFile ("velm-home-" + juce::String::toHexString (juce::Random().nextInt64())))
+// mkdtemp, because test processes run in parallel and a random name can repeat between them.
+juce::File makeFreshFolder()
 {
-    root.createDirectory();
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getChildFile ("velm-home-XXXXXX")
+                       .getFullPathName()
+                       .toStdString();
+
+    if (mkdtemp (pattern.data()) == nullptr)
+        std::abort();
+
+    return juce::File (pattern);
+}
+} // namespace
+
+TempHome::TempHome() : root (makeFreshFolder())
+{
     root.getChildFile ("run").createDirectory();
 
     for (auto* name : variables)
