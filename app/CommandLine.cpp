@@ -12,7 +12,7 @@ void CommandLine::applyStartupOptions (const juce::StringArray& parameters, ui::
     {
         if (parameter.startsWith ("--page="))
         {
-            main.showPage (ui::MainComponent::pageForName (parameter.fromFirstOccurrenceOf ("=", false, false)));
+            main.showPage (ui::pageForName (parameter.fromFirstOccurrenceOf ("=", false, false)));
         }
         else if (parameter.startsWith ("--snapshot="))
         {

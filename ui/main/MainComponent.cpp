@@ -1,11 +1,19 @@
 #include "ui/main/MainComponent.h"
 
 #include "site/DeepLink.h"
+#include "ui/look/Palette.h"
+#include "ui/main/InboxPanel.h"
+#include "update/Updater.h"
+
+#include <set>
+#include <utility>
 
 namespace velm::ui
 {
 namespace
 {
+constexpr const char* signInWaitNotice = "Finish signing in in your browser. Orvo Velm is waiting.";
+
 bool writePng (const juce::Image& image, const juce::File& file)
 {
     juce::MemoryOutputStream bytes;
@@ -31,34 +39,138 @@ bool writePng (const juce::Image& image, const juce::File& file)
 }
 } // namespace
 
-MainComponent::MainComponent (AppState& appState) : state (appState)
+MainComponent::MainComponent (AppState& appState)
+    : state (appState), header (appState), library (appState), downloads (appState), settings (appState),
+      beta (appState), admin (appState), productPanel (appState)
 {
+    addChildComponent (notice);
+    addAndMakeVisible (header);
+
+    viewport.setScrollBarsShown (true, false);
+    viewport.setScrollBarThickness (10);
+    addAndMakeVisible (viewport);
+
+    addChildComponent (productPanel);
+
+    header.onNavigate = [this] (Page page) { showPage (page); };
+    library.onOpenProduct = [this] (const juce::String& slug) { openProduct (slug); };
+    beta.onOpenProduct = [this] (const juce::String& slug) { openProduct (slug); };
+    library.onHeightChanged = [this] { updatePageSize(); };
+    admin.onHeightChanged = [this] { updatePageSize(); };
+    state.onOpenProduct = [this] (const juce::String& slug) { openProduct (slug); };
+    state.onNotice = [this] (const juce::String& title, const juce::String& text) { showMessage (title, text); };
+    state.addChangeListener (this);
+
+    showPage (Page::Library);
     setSize (1240, 820);
+
+    // A window opened later (a second start after the first was gone) starts from what the
+    // state already holds rather than waiting for its next change.
+    header.update();
+    updateNotice();
 }
 
-MainComponent::~MainComponent() = default;
-
-MainComponent::Page MainComponent::pageForName (const juce::String& name)
+MainComponent::~MainComponent()
 {
-    if (name == "downloads")
-        return Page::Downloads;
-
-    if (name == "settings")
-        return Page::Settings;
-
-    if (name == "beta")
-        return Page::Beta;
-
-    if (name == "admin")
-        return Page::Admin;
-
-    return Page::Library;
+    state.removeChangeListener (this);
+    state.onOpenProduct = nullptr;
+    state.onNotice = nullptr;
+    viewport.setViewedComponent (nullptr, false);
 }
 
-void MainComponent::showPage (Page newPage)
+bool MainComponent::isSignedIn() const
 {
-    page = newPage;
-    repaint();
+    return state.auth.isSignedIn();
+}
+
+//==============================================================================
+juce::Component& MainComponent::pageComponent (Page page)
+{
+    switch (page)
+    {
+        case Page::Library: return library;
+        case Page::Downloads: return downloads;
+        case Page::Settings: return settings;
+        case Page::Beta: return beta;
+        case Page::Admin: return admin;
+    }
+
+    return library;
+}
+
+void MainComponent::showPage (Page page)
+{
+    // The panel only starts closing; it animates itself out.
+    if (productPanel.shownSlug().isNotEmpty())
+        productPanel.close();
+
+    currentPage = page;
+    header.setPage (page);
+
+    viewport.setViewedComponent (nullptr, false);
+
+    for (auto* each : std::initializer_list<juce::Component*> { &library, &downloads, &settings, &beta, &admin })
+        each->setVisible (false);
+
+    auto& shown = pageComponent (page);
+    viewport.setViewedComponent (&shown, false);
+    updatePageSize();
+    shown.setVisible (true);
+    viewport.setViewPosition (0, 0);
+}
+
+int MainComponent::pageHeight (int width, int viewHeight)
+{
+    switch (currentPage)
+    {
+        case Page::Downloads:
+        {
+            auto jobs = (int) state.downloads.jobs().size();
+            return juce::jmax (viewHeight, jobs == 0 ? 452 : 100 * jobs + 202);
+        }
+        case Page::Settings: return juce::jmax (viewHeight, settings.preferredHeight());
+        case Page::Beta:
+        {
+            auto columns = juce::jmax (juce::jmin (width - 52, 1132) / 212, 3);
+            auto rows = juce::jmax ((beta.productCount() + columns - 1) / columns, 1);
+            return juce::jmax (viewHeight, 360 * rows + 542);
+        }
+        case Page::Admin: return juce::jmax (viewHeight, admin.preferredHeight (width));
+        case Page::Library: break;
+    }
+
+    return juce::jmax (viewHeight, library.preferredHeight (width));
+}
+
+void MainComponent::updatePageSize()
+{
+    auto* page = viewport.getViewedComponent();
+
+    if (page == nullptr)
+        return;
+
+    // The vertical bar comes and goes with the page's height, and the visible width with it,
+    // so the width is taken again once the new height is in place.
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        auto width = viewport.getMaximumVisibleWidth();
+
+        if (width < 1)
+            return;
+
+        page->setBounds (page->getX(), page->getY(), width, pageHeight (width, viewport.getHeight()));
+
+        if (viewport.getMaximumVisibleWidth() == width)
+            return;
+    }
+}
+
+//==============================================================================
+void MainComponent::openProduct (const juce::String& slug)
+{
+    auto top = header.getBottom();
+    productPanel.setBounds (0, top, getWidth(), juce::jmax (getHeight() - top, 0));
+    productPanel.open (slug, 16);
 }
 
 void MainComponent::openDeepLink (const juce::String& link)
@@ -76,23 +188,133 @@ void MainComponent::openDeepLink (const juce::String& link)
 
     showPage (Page::Library);
 
-    if (parsed.route == "install" && DeepLink::isValidSlug (parsed.argument))
+    if (parsed.route != "install" || ! DeepLink::isValidSlug (parsed.argument))
+        return;
+
+    if (state.manifest.find (parsed.argument) != nullptr)
+        openProduct (parsed.argument);
+    else
         pendingProduct = parsed.argument;
+}
+
+void MainComponent::showMessage (const juce::String& title, const juce::String& text)
+{
+    auto options = juce::MessageBoxOptions()
+                       .withIconType (juce::MessageBoxIconType::InfoIcon)
+                       .withTitle (title)
+                       .withMessage (text)
+                       .withButton ("OK")
+                       .withAssociatedComponent (this);
+
+    juce::AlertWindow::showAsync (options, nullptr);
+}
+
+//==============================================================================
+void MainComponent::resized()
+{
+    auto area = getLocalBounds();
+
+    if (notice.getText().isNotEmpty())
+        notice.setBounds (area.removeFromTop (juce::jmin (area.getHeight(), 30)));
+
+    header.setBounds (area.removeFromTop (juce::jmin (area.getHeight(), 64)));
+    viewport.setBounds (area);
+
+    auto top = header.getBottom();
+    productPanel.setBounds (0, top, getWidth(), juce::jmax (getHeight() - top, 0));
+    updatePageSize();
 }
 
 void MainComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (findColour (juce::ResizableWindow::backgroundColourId));
+    auto w = (float) getWidth();
+
+    g.fillAll (Palette::canvas);
+
+    // A soft amber light from the top edge, left of centre.
+    juce::Point<float> centre (0.18f * w, 0.0f);
+    g.setGradientFill ({ Palette::accent.withAlpha ((juce::uint8) 0x24), centre,
+                         Palette::accent.withAlpha ((juce::uint8) 0), centre.translated (0.55f * w, 0.0f), true });
+    g.fillAll();
 }
 
-void MainComponent::resized() {}
+//==============================================================================
+void MainComponent::updateNotice()
+{
+    auto text = state.notice;
 
+    if (text.isEmpty() && state.signingIn.load())
+        text = signInWaitNotice;
+
+    auto highlighted = state.connectivity == Connectivity::Unavailable || state.connectivity == Connectivity::OutOfDate;
+    notice.setNotice (text, highlighted);
+
+    auto shouldShow = text.isNotEmpty();
+
+    if (shouldShow != notice.isVisible())
+    {
+        notice.setVisible (shouldShow);
+        resized();
+    }
+}
+
+void MainComponent::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    header.update();
+
+    if (currentPage == Page::Settings)
+        updatePageSize();
+
+    if (currentPage == Page::Admin && (! isSignedIn() || ! state.account.admin))
+        showPage (Page::Library);
+
+    if (currentPage == Page::Beta && (! isSignedIn() || state.betaSlugs.empty()))
+        showPage (Page::Library);
+
+    updateNotice();
+    updatePageSize();
+
+    if (pendingProduct.isNotEmpty() && state.refreshing.load() == 0 && state.connectivity != Connectivity::Unknown)
+    {
+        auto slug = std::exchange (pendingProduct, {});
+
+        if (state.manifest.find (slug) != nullptr)
+            openProduct (slug);
+    }
+
+    if (state.connectivity == Connectivity::OutOfDate && ! updateCheckStarted)
+    {
+        updateCheckStarted = true;
+        updater::check (false);
+    }
+}
+
+//==============================================================================
 void MainComponent::saveSnapshots (const juce::File& folder)
 {
     if (! folder.createDirectory())
         return;
 
-    auto picture = createComponentSnapshot (getLocalBounds(), true, 2.0f);
-    writePng (picture, folder.getChildFile ("window.png"));
+    writePng (createComponentSnapshot (getLocalBounds(), true, 2.0f), folder.getChildFile ("window.png"));
+
+    const auto& inbox = state.currentMarketing().inbox;
+
+    if (inbox.empty())
+        return;
+
+    std::set<juce::String> everyId;
+
+    for (auto& message : inbox)
+        everyId.insert (message.id);
+
+    InboxPanel panel (state, everyId);
+    juce::Image picture (juce::Image::ARGB, panel.getWidth() * 2, panel.getHeight() * 2, true);
+    {
+        juce::Graphics g (picture);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        g.fillAll (Palette::paper);
+        panel.paintEntireComponent (g, false);
+    }
+    writePng (picture, folder.getChildFile ("inbox.png"));
 }
 } // namespace velm::ui

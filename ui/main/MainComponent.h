@@ -1,52 +1,78 @@
 #pragma once
 
 #include "state/AppState.h"
+#include "ui/admin/AdminView.h"
+#include "ui/beta/BetaView.h"
+#include "ui/downloads/DownloadsView.h"
+#include "ui/library/LibraryView.h"
+#include "ui/main/HeaderBar.h"
+#include "ui/main/NoticeStrip.h"
+#include "ui/main/Page.h"
+#include "ui/panel/ProductPanel.h"
+#include "ui/settings/SettingsView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace velm::ui
 {
-/** The window's root component: header, notice strip, pages and product panel. */
-class MainComponent final : public juce::Component
+/** The window's content: the notice strip (while there is a notice), the header, and a
+    viewport with one page at a time; the product panel opens over the page area. It listens
+    to the state and keeps the header, the notice and the page sizes current.
+*/
+class MainComponent final : public juce::Component, private juce::ChangeListener
 {
 public:
     explicit MainComponent (AppState& state);
     ~MainComponent() override;
 
-    enum class Page
-    {
-        Library,
-        Downloads,
-        Settings,
-        Beta,
-        Admin
-    };
-
-    /** "downloads", "settings", "beta", "admin"; anything else is the library. */
-    static Page pageForName (const juce::String& name);
-
+    /** Shows the page in the viewport, scrolled to the top; an open product panel closes. */
     void showPage (Page page);
-    Page currentPage() const { return page; }
+    Page getCurrentPage() const noexcept { return currentPage; }
+
+    /** Opens the product panel of the slug over the page area. */
+    void openProduct (const juce::String& slug);
 
     /** Routes a link of the program's scheme: the downloads page, or the library page and,
-        for "install/<slug>", that product (kept pending until the catalogue lists it).
+        for "install/<slug>", that product; a product the catalogue does not list yet waits
+        for the next settled change of the state.
     */
     void openDeepLink (const juce::String& link);
 
     /** The slug of an install link that waits for the catalogue; empty when none. */
-    const juce::String& pendingProductSlug() const { return pendingProduct; }
+    const juce::String& pendingProductSlug() const noexcept { return pendingProduct; }
+
+    /** Writes "window.png" (the whole component at scale 2) and, when the inbox has messages,
+        "inbox.png" into the folder, made if needed. A picture that cannot be written leaves
+        no file.
+    */
+    void saveSnapshots (const juce::File& folder);
+
+    /** An information alert with the title, the text and one "OK"; returns at once. */
+    void showMessage (const juce::String& title, const juce::String& text);
 
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    /** Writes "window.png" (the whole component at scale 2) into the folder, made if needed.
-        A picture that cannot be written leaves no file.
-    */
-    void saveSnapshots (const juce::File& folder);
-
 private:
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void updateNotice();
+    void updatePageSize();
+    int pageHeight (int width, int viewHeight);
+    juce::Component& pageComponent (Page page);
+    bool isSignedIn() const;
+
     AppState& state;
-    Page page = Page::Library;
+    NoticeStrip notice;
+    HeaderBar header;
+    juce::Viewport viewport;
+    LibraryView library;
+    DownloadsView downloads;
+    SettingsView settings;
+    BetaView beta;
+    AdminView admin;
+    ProductPanel productPanel;
+    Page currentPage = Page::Library;
+    bool updateCheckStarted = false;
     juce::String pendingProduct;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
