@@ -12,6 +12,7 @@ packages=(
     libgtest-dev libgmock-dev libcpp-httplib-dev
     clang libclang-rt-14-dev
     xvfb xauth
+    libglib2.0-bin
 )
 
 missing=()

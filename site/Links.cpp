@@ -3,6 +3,7 @@
 #include "site/LogText.h"
 #include "site/SiteConstants.h"
 #include "platform/Desktop.h"
+#include "platform/FileManager.h"
 #include "platform/HostName.h"
 
 namespace velm
@@ -147,7 +148,7 @@ void revealInExplorer (const juce::String& path)
     if (! juce::File::isAbsolutePath (path))
         return;
 
-    platform::openWithDesktop (juce::File (path).getParentDirectory().getFullPathName());
+    platform::showInFileManagerInBackground (juce::File (path).getFullPathName());
 }
 
 juce::String computerName()

@@ -29,7 +29,10 @@ bool openLink (const juce::String& url);
 /** openLink of the URL's full text, its parameters URL-encoded. */
 bool openLinkWithParameters (const juce::URL& url);
 
-/** Opens the folder that holds the file or folder at `path`, an absolute path. */
+/** Shows the file or folder at `path`, an absolute path, selected in its folder by the
+    desktop's file manager, or opens that folder when no file manager answers. Returns at
+    once; the work runs on a thread of its own and its failure is silent.
+*/
 void revealInExplorer (const juce::String& path);
 
 /** The computer's name as UTF-8 text; empty when the system cannot tell. */

@@ -1,5 +1,7 @@
 #include "site/Links.h"
+#include "core/StandInPrograms.h"
 #include "core/StoreFixture.h"
+#include "platform/FileManager.h"
 #include "support/TempHome.h"
 
 #include <cstdlib>
@@ -217,16 +219,23 @@ TEST_F (LinksTest, ParametersAreEncodedIntoTheLink)
                                               "?redirect_uri=http%3A%2F%2F127.0.0.1%3A5000%2Fcallback&state=a%20b%26c"));
 }
 
-TEST_F (LinksTest, RevealOpensTheParentFolder)
+TEST_F (LinksTest, RevealAsksTheFileManagerThenOpensTheParentFolder)
 {
     TempHome home;
     StandInOpener opener (home.folder());
+    StandInPrograms bus (home.folder());
+    bus.add ("gdbus", 1);
     auto file = home.folder().getChildFile ("Downloads/Velm Verb-1.4.2-Linux.run");
 
     revealInExplorer (file.getFullPathName());
 
+    // The reveal runs on a thread of its own; the bus call ends before xdg-open starts.
     auto arguments = opener.arguments();
     ASSERT_TRUE (arguments.has_value());
     EXPECT_EQ (*arguments, juce::StringArray (home.folder().getChildFile ("Downloads").getFullPathName()));
+
+    auto asked = bus.runsOf ("gdbus");
+    ASSERT_EQ (asked.size(), 1u);
+    EXPECT_TRUE (asked[0].contains ("['" + platform::fileUri (file.getFullPathName()) + "']"));
 }
 } // namespace velm::test

@@ -70,4 +70,20 @@ TEST (SpawnedProcess, ProgramStartsWithoutOurFilesAndWithDefaultSignals)
     auto ignored = (juce::uint64) lines[1].fromFirstOccurrenceOf (":", false, false).trim().getHexValue64();
     EXPECT_EQ (ignored & (1ull << (SIGPIPE - 1)), 0u);
 }
+
+// A program whose chatter is not wanted writes to /dev/null, never to our terminal or log.
+TEST (SpawnedProcess, DiscardedOutputGoesToDevNull)
+{
+    test::TempHome home;
+    auto output = home.folder().getChildFile ("out");
+    SpawnedProcess::Options options;
+    options.discardOutput = true;
+
+    auto script = "links=$(readlink /proc/$$/fd/1 /proc/$$/fd/2); echo \"$links\" > \"$1\"";
+    auto process = SpawnedProcess::start ("sh", { "-c", script, "sh", output.getFullPathName() }, options);
+
+    ASSERT_NE (process, nullptr);
+    ASSERT_TRUE (process->waitForExit (10000));
+    EXPECT_EQ (output.loadFileAsString(), "/dev/null\n/dev/null\n");
+}
 } // namespace velm::platform
