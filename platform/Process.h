@@ -16,6 +16,11 @@ public:
     {
         /** Puts the program in a process group of its own, so it outlives signals sent to ours. */
         bool ownProcessGroup = false;
+
+        /** Sends the program's standard output and error to /dev/null, for helpers whose
+            chatter would only clutter our terminal.
+        */
+        bool discardOutput = false;
     };
 
     /** Starts `executable` (looked up on PATH when it holds no "/") with `arguments` as its
