@@ -5,6 +5,7 @@
 #include "app/LogFiles.h"
 #include "app/QuitPrompt.h"
 #include "site/SiteConstants.h"
+#include "platform/DesktopNotification.h"
 #include "platform/PlatformNames.h"
 #include "storage/AppPaths.h"
 #include "ui/look/ArtworkDecoder.h"
@@ -64,6 +65,9 @@ void Application::initialise (const juce::String&)
     {
         if (mainWindow != nullptr && state != nullptr && state->onNotice)
             state->onNotice (title, text);
+
+        if (mainWindow == nullptr || mainWindow->isMinimised() || ! mainWindow->isActiveWindow())
+            platform::sendDesktopNotification ({ identity::applicationName, title, text });
     };
 
     openWindow();

@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -56,13 +57,13 @@ int spawn (const juce::String& executable, const juce::StringArray& arguments, S
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
 
+    posix_spawn_file_actions_addclosefrom_np (&actions, 3);
+
     if (options.discardOutput)
     {
-        posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
     }
-
-    posix_spawn_file_actions_addclosefrom_np (&actions, 3);
 
     posix_spawnattr_t attributes;
     posix_spawnattr_init (&attributes);

@@ -17,7 +17,9 @@ public:
         /** Puts the program in a process group of its own, so it outlives signals sent to ours. */
         bool ownProcessGroup = false;
 
-        /** Sends the program's standard output and error to /dev/null instead of ours. */
+        /** Sends the program's standard output and error to /dev/null, for helpers whose
+            chatter would only clutter our terminal.
+        */
         bool discardOutput = false;
     };
 

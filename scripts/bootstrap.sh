@@ -12,7 +12,8 @@ packages=(
     libgtest-dev libgmock-dev libcpp-httplib-dev
     clang libclang-rt-14-dev
     xvfb xauth
-    libglib2.0-bin
+    dbus-daemon libglib2.0-bin python3-gi gir1.2-glib-2.0
+    dpkg-dev lintian xdg-utils desktop-file-utils gtk-update-icon-cache
 )
 
 missing=()

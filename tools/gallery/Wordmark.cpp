@@ -2,6 +2,7 @@
 // three bars of a level meter, then "Orvo" in Archivo ExtraBold. The background stays transparent,
 // because the header paints the picture as a mask.
 
+#include "LogoMark.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Palette.h"
 
@@ -18,32 +19,6 @@ constexpr float discSize = 196.0f;
 constexpr float gap = 34.0f;
 const juce::String word = "Orvo";
 
-void drawMark (juce::Graphics& g, juce::Rectangle<float> disc)
-{
-    using velm::ui::Palette;
-
-    // Even-odd filling cuts three bars of different heights out of the disc, so they
-    // survive as holes when the picture is used as a mask.
-    juce::Path mark;
-    mark.setUsingNonZeroWinding (false);
-    mark.addEllipse (disc);
-
-    const float heights[] = { 0.34f, 0.62f, 0.46f };
-    auto barWidth = disc.getWidth() * 0.12f;
-    auto pitch = disc.getWidth() * 0.2f;
-    auto firstX = disc.getCentreX() - pitch - barWidth / 2.0f;
-
-    for (int i = 0; i < 3; ++i)
-    {
-        auto barHeight = disc.getHeight() * heights[i];
-        mark.addRoundedRectangle (firstX + pitch * (float) i, disc.getCentreY() - barHeight / 2.0f, barWidth, barHeight,
-                                  barWidth / 2.0f);
-    }
-
-    g.setGradientFill ({ Palette::accentLight, disc.getTopLeft(), Palette::accentDeep, disc.getBottomRight(), false });
-    g.fillPath (mark);
-}
-
 juce::Image drawWordmark()
 {
     using namespace velm::ui;
@@ -52,7 +27,7 @@ juce::Image drawWordmark()
     juce::Graphics g (image);
 
     juce::Rectangle<float> disc (margin, ((float) logoHeight - discSize) / 2.0f, discSize, discSize);
-    drawMark (g, disc);
+    velm::tools::drawLogoMark (g, disc);
 
     auto textLeft = disc.getRight() + gap;
     auto room = (float) logoWidth - margin - textLeft;
