@@ -42,9 +42,9 @@ const Product products[] = {
       true, "3.0.1" },
     { "velm-keys", "Velm Keys", "Electric piano, part of the Vantry subscription.", "production", "released", 0, "",
       "129", "129", true, "1.2.0" },
-    { "velm-mod", "Velm Mod", "Granular delay with a modulation matrix.", "Delay", "preorder", 120, "", "59",
+    { "velm-mod", "Velm Mod", "Granular delay with a modulation matrix.", "production", "preorder", 120, "", "59",
       "69", true, "" },
-    { "velm-grain", "Velm Grain", "Spectral freezer.", "Experimental", "coming_soon", 0, "Later this year", "", "",
+    { "velm-grain", "Velm Grain", "Spectral freezer.", "Experimental", "coming_soon", 0, "later this year", "", "",
       true, "" },
     { "velm-lab", "Velm Lab", "Filter bank under test.", "utility", "beta", 0, "", "0", "0", true, "0.9.0" },
 };

@@ -133,9 +133,13 @@ void FeatureCard::paintArt (juce::Graphics& g, float& y, float bottom, float a)
             if (! image.isValid())
                 continue;
 
+            // Tall pictures are narrowed to fit the area, so that none reaches over the text
+            // or out of the card.
             auto& slot = collage[i];
-            auto w = column * slot.widthShare;
-            auto h = w * (float) image.getHeight() / (float) image.getWidth();
+            auto aspect = (float) image.getHeight() / (float) image.getWidth();
+            auto room = juce::jmax (areaHeight - (slot.bottomAligned ? 0.0f : slot.topDrop), 0.0f);
+            auto w = juce::jmin (column * slot.widthShare, room / aspect);
+            auto h = w * aspect;
             auto top = slot.bottomAligned ? areaBottom - h : y + slot.topDrop;
             paintCollagePicture (g, image,
                                  {left + column * slot.xShare + a * slot.hoverDx, top + a * slot.hoverDy, w, h}, 5.0f,

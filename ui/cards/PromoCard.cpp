@@ -146,7 +146,7 @@ void PromoCard::paintBundle (juce::Graphics& g, juce::Rectangle<float> column, f
 
         auto& slot = bundleSlots[i];
         auto aspect = (float) image.getHeight() / (float) image.getWidth();
-        auto room = juce::jmax (areaHeight - slot.topDrop, 0.0f);
+        auto room = juce::jmax (areaHeight - (slot.bottomAligned ? 0.0f : slot.topDrop), 0.0f);
         auto pictureWidth = juce::jmin (column.getWidth() * slot.widthShare, room / aspect);
         auto pictureHeight = pictureWidth * aspect;
         auto top = slot.bottomAligned ? areaBottom - pictureHeight - 3.0f * a : y + slot.topDrop;
