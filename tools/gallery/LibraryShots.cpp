@@ -2,8 +2,8 @@
 //   velm-library-shots FOLDER
 // Starts the local store in this process, points a real state at it from a temporary home,
 // and draws the page signed out and signed in with the demo account at the window's width
-// and at narrow widths (990 is the page in the narrowest window), the lowest 430 px of the page's main panel at scale 2, and the
-// cards, rows and tiles in their states.
+// and at narrow widths (990 is the page in the narrowest window), the lowest 430 px of the
+// page's main panel at scale 2, and the cards, rows and tiles in their states.
 
 #include "site/SiteConstants.h"
 #include "support/TempHome.h"
@@ -112,24 +112,27 @@ void settlePictures (AppState& state, juce::Component& component)
     for (auto& url : urls)
         state.imageCache.get (url);
 
-    waitFor ([&] {
-        for (auto& url : urls)
-            if (state.imageCache.isPending (url))
-                return false;
+    waitFor (
+        [&]
+        {
+            for (auto& url : urls)
+                if (state.imageCache.isPending (url))
+                    return false;
 
-        return true;
-    });
+            return true;
+        });
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 }
 
 void drawPage (AppState& state, LibraryView& view, const juce::File& folder, const juce::String& name)
 {
-    for (auto width : { 1240, 990, 700 })
+    for (auto width : {1240, 990, 700})
     {
         view.setSize (width, view.preferredHeight (width));
         settlePictures (state, view);
         view.setSize (width, view.preferredHeight (width));
-        write (render (view, view.getLocalBounds(), 1.0f), folder.getChildFile (name + "-" + juce::String (width) + ".png"));
+        write (render (view, view.getLocalBounds(), 1.0f),
+               folder.getChildFile (name + "-" + juce::String (width) + ".png"));
     }
 
     view.setSize (1240, view.preferredHeight (1240));
@@ -148,14 +151,16 @@ juce::Image drawCards (AppState& state)
     auto& marketing = state.currentMarketing();
     auto& cache = state.imageCache;
 
-    auto place = [&] (std::unique_ptr<juce::Component> part, juce::Rectangle<int> bounds) -> juce::Component& {
+    auto place = [&] (std::unique_ptr<juce::Component> part, juce::Rectangle<int> bounds) -> juce::Component&
+    {
         part->setBounds (bounds);
         sheet.addAndMakeVisible (*part);
         parts.push_back (std::move (part));
         return *parts.back();
     };
 
-    auto feature = [&] (FeatureCard::Content content, int x, int y, bool hovered) {
+    auto feature = [&] (FeatureCard::Content content, int x, int y, bool hovered)
+    {
         auto card = std::make_unique<FeatureCard> (cache);
         card->setContent (content);
         auto height = card->preferredHeight (300);
@@ -163,12 +168,19 @@ juce::Image drawCards (AppState& state)
         if (hovered)
             clock.hover (*card);
 
-        place (std::move (card), { x, y, 300, height });
+        place (std::move (card), {x, y, 300, height});
     };
 
-    FeatureCard::Content single { "New for you", "Velm Tape is free with your account",
-                                  "Warm saturation for every bus. Install it in one click.", {}, {}, "Install Velm Tape",
-                                  "Free while you keep your account", { marketing.hero.image }, {}, false };
+    FeatureCard::Content single {"New for you",
+                                 "Velm Tape is free with your account",
+                                 "Warm saturation for every bus. Install it in one click.",
+                                 {},
+                                 {},
+                                 "Install Velm Tape",
+                                 "Free while you keep your account",
+                                 {marketing.hero.image},
+                                 {},
+                                 false};
     feature (single, 20, 20, false);
     auto priced = single;
     priced.eyebrow = "Bundle";
@@ -178,7 +190,7 @@ juce::Image drawCards (AppState& state)
     priced.footnote = {};
     priced.artUrls = {};
 
-    for (auto* slug : { "velm-verb", "velm-comp", "velm-tape", "velm-keys", "velm-mod" })
+    for (auto* slug : {"velm-verb", "velm-comp", "velm-tape", "velm-keys", "velm-mod"})
         priced.artUrls.add (state.manifest.find (slug)->imageUrl);
 
     feature (priced, 330, 20, true);
@@ -186,7 +198,7 @@ juce::Image drawCards (AppState& state)
     monogram.monogram = "DU";
     monogram.eyebrow = "Welcome";
     monogram.title = "Two pictures and a monogram";
-    monogram.artUrls = { state.manifest.find ("velm-drift")->imageUrl, state.manifest.find ("velm-grain")->imageUrl };
+    monogram.artUrls = {state.manifest.find ("velm-drift")->imageUrl, state.manifest.find ("velm-grain")->imageUrl};
     monogram.linkOnly = true;
     feature (monogram, 640, 20, false);
     auto collageOfTwo = monogram;
@@ -199,16 +211,17 @@ juce::Image drawCards (AppState& state)
 
     for (auto& card : marketing.cards)
     {
-        for (auto hovered : { false, true })
+        for (auto hovered : {false, true})
         {
             auto promo = std::make_unique<PromoCard> (cache);
-            promo->setContent ({ card.kind, card.kicker, card.title, card.text, card.cta, card.image, card.images, false });
+            promo->setContent (
+                {card.kind, card.kicker, card.title, card.text, card.cta, card.image, card.images, false});
             auto height = promo->preferredHeight (300);
 
             if (hovered)
                 clock.hover (*promo);
 
-            place (std::move (promo), { promoX, promoY, 300, height });
+            place (std::move (promo), {promoX, promoY, 300, height});
             promoY += height + 10;
         }
 
@@ -221,20 +234,20 @@ juce::Image drawCards (AppState& state)
 
     auto artCard = std::make_unique<ArtCard> (cache);
     artCard->setImageUrl ("https://" + site::siteHost() + "/missing.png");
-    place (std::move (artCard), { 950, 480, 260, 200 });
+    place (std::move (artCard), {950, 480, 260, 200});
     artCard = std::make_unique<ArtCard> (cache);
     artCard->setImageUrl (marketing.art.image);
     clock.hover (*artCard);
-    place (std::move (artCard), { 950, 690, 260, 166 });
+    place (std::move (artCard), {950, 690, 260, 166});
 
     auto bannerY = 1000;
 
-    for (auto* tone : { "neutral", "accent" })
-        for (auto dismissible : { true, false })
+    for (auto* tone : {"neutral", "accent"})
+        for (auto dismissible : {true, false})
         {
             auto banner = std::make_unique<MarketingBanner>();
-            banner->setContent ({ "Winter sale: 30 % off Velm Comp until Sunday.", "Open", tone, dismissible });
-            place (std::move (banner), { 20, bannerY, 600, 46 });
+            banner->setContent ({"Winter sale: 30 % off Velm Comp until Sunday.", "Open", tone, dismissible});
+            place (std::move (banner), {20, bannerY, 600, 46});
             bannerY += 54;
         }
 
@@ -242,7 +255,7 @@ juce::Image drawCards (AppState& state)
     strip->setTitle ("Welcome back, Demo User");
     strip->setSubtitle ("1 update ready");
     strip->leftButton().setButtonText ("Check for updates");
-    auto& placedStrip = place (std::move (strip), { 640, 1000, 580, 58 });
+    auto& placedStrip = place (std::move (strip), {640, 1000, 580, 58});
     placedStrip.resized();
 
     struct RowCase
@@ -253,16 +266,16 @@ juce::Image drawCards (AppState& state)
 
     auto verb = state.manifest.find ("velm-verb")->imageUrl;
     const RowCase rows[] = {
-        { { verb, {}, "Velm Verb", "1.4.1 to 1.4.2", "Update ready", false, true }, "Update", {} },
-        { { verb, {}, "Velm Verb", "Version 1.4.2", {}, false, false }, {}, "Save 20 %" },
-        { { {}, "VK", "Velm Keys", "Version 1.2.0", "Vantry", false, true }, "Install", {} },
-        { { verb, {}, "velm-lab-0.9.0", "Downloading", "42%", true, false }, {}, {} },
+        {{verb, {}, "Velm Verb", "1.4.1 to 1.4.2", "Update ready", false, true}, "Update", {}},
+        {{verb, {}, "Velm Verb", "Version 1.4.2", {}, false, false}, {}, "Save 20 %"},
+        {{{}, "VK", "Velm Keys", "Version 1.2.0", "Vantry", false, true}, "Install", {}},
+        {{verb, {}, "velm-lab-0.9.0", "Downloading", "42%", true, false}, {}, {}},
     };
     auto rowY = 1240;
 
     for (auto& row : rows)
     {
-        for (auto hovered : { false, true })
+        for (auto hovered : {false, true})
         {
             auto part = std::make_unique<ProductRow> (cache);
             part->button().setButtonText (row.button);
@@ -272,7 +285,7 @@ juce::Image drawCards (AppState& state)
             if (hovered)
                 clock.hover (*part);
 
-            place (std::move (part), { hovered ? 330 : 20, rowY, 300, 58 });
+            place (std::move (part), {hovered ? 330 : 20, rowY, 300, 58});
         }
 
         rowY += 64;
@@ -280,7 +293,7 @@ juce::Image drawCards (AppState& state)
 
     auto tileX = 640;
 
-    for (auto* slug : { "velm-comp", "velm-grain", "velm-lab" })
+    for (auto* slug : {"velm-comp", "velm-grain", "velm-lab"})
     {
         auto tile = std::make_unique<ProductTile> (state, slug, 4);
 
@@ -290,7 +303,7 @@ juce::Image drawCards (AppState& state)
             clock.hover (*tile);
         }
 
-        place (std::move (tile), { tileX, 1100, 190, 348 });
+        place (std::move (tile), {tileX, 1100, 190, 348});
         tileX += 200;
     }
 
@@ -312,13 +325,16 @@ int run (const juce::File& folder)
     store::addCatalogueRoutes (server, server.origin());
     store::addAuthRoutes (server, server.origin());
     store::addArtworkRoutes (server);
-    site::overrideForTesting ({ juce::String (server.origin()), juce::String (server.caFile()), {}, {} });
+    site::overrideForTesting ({juce::String (server.origin()), juce::String (server.caFile()), {}, {}});
 
     auto result = 0;
     {
         AppState state;
         state.imageCache.setDecoder (artworkDecoder());
-        auto refreshed = [&] { return state.refreshing.load() == 0; };
+        auto refreshed = [&]
+        {
+            return state.refreshing.load() == 0;
+        };
 
         state.refresh();
         waitFor (refreshed);
@@ -326,9 +342,9 @@ int run (const juce::File& folder)
         drawPage (state, view, folder, "signed-out");
 
         auto tokens = store::TokenRegistry::shared().issueTokens();
-        auto answer = juce::JSON::parse ("{\"access_token\":\"" + juce::String (tokens.accessToken)
-                                         + "\",\"refresh_token\":\"" + juce::String (tokens.refreshToken)
-                                         + "\",\"expires_in\":" + juce::String (tokens.expiresIn) + "}");
+        auto answer = juce::JSON::parse ("{\"access_token\":\"" + juce::String (tokens.accessToken) +
+                                         "\",\"refresh_token\":\"" + juce::String (tokens.refreshToken) +
+                                         "\",\"expires_in\":" + juce::String (tokens.expiresIn) + "}");
         state.auth.storeTokens (answer);
         state.refresh();
         waitFor (refreshed);
