@@ -126,7 +126,7 @@ void settlePictures (AppState& state, juce::Component& component)
 
 void drawPage (AppState& state, LibraryView& view, const juce::File& folder, const juce::String& name)
 {
-    for (auto width : {1240, 990, 700})
+    for (auto width : { 1240, 990, 700 })
     {
         view.setSize (width, view.preferredHeight (width));
         settlePictures (state, view);
@@ -168,19 +168,19 @@ juce::Image drawCards (AppState& state)
         if (hovered)
             clock.hover (*card);
 
-        place (std::move (card), {x, y, 300, height});
+        place (std::move (card), { x, y, 300, height });
     };
 
-    FeatureCard::Content single {"New for you",
-                                 "Velm Tape is free with your account",
-                                 "Warm saturation for every bus. Install it in one click.",
-                                 {},
-                                 {},
-                                 "Install Velm Tape",
-                                 "Free while you keep your account",
-                                 {marketing.hero.image},
-                                 {},
-                                 false};
+    FeatureCard::Content single { "New for you",
+                                  "Velm Tape is free with your account",
+                                  "Warm saturation for every bus. Install it in one click.",
+                                  {},
+                                  {},
+                                  "Install Velm Tape",
+                                  "Free while you keep your account",
+                                  { marketing.hero.image },
+                                  {},
+                                  false };
     feature (single, 20, 20, false);
     auto priced = single;
     priced.eyebrow = "Bundle";
@@ -190,7 +190,7 @@ juce::Image drawCards (AppState& state)
     priced.footnote = {};
     priced.artUrls = {};
 
-    for (auto* slug : {"velm-verb", "velm-comp", "velm-tape", "velm-keys", "velm-mod"})
+    for (auto* slug : { "velm-verb", "velm-comp", "velm-tape", "velm-keys", "velm-mod" })
         priced.artUrls.add (state.manifest.find (slug)->imageUrl);
 
     feature (priced, 330, 20, true);
@@ -198,7 +198,7 @@ juce::Image drawCards (AppState& state)
     monogram.monogram = "DU";
     monogram.eyebrow = "Welcome";
     monogram.title = "Two pictures and a monogram";
-    monogram.artUrls = {state.manifest.find ("velm-drift")->imageUrl, state.manifest.find ("velm-grain")->imageUrl};
+    monogram.artUrls = { state.manifest.find ("velm-drift")->imageUrl, state.manifest.find ("velm-grain")->imageUrl };
     monogram.linkOnly = true;
     feature (monogram, 640, 20, false);
     auto collageOfTwo = monogram;
@@ -211,17 +211,17 @@ juce::Image drawCards (AppState& state)
 
     for (auto& card : marketing.cards)
     {
-        for (auto hovered : {false, true})
+        for (auto hovered : { false, true })
         {
             auto promo = std::make_unique<PromoCard> (cache);
             promo->setContent (
-                {card.kind, card.kicker, card.title, card.text, card.cta, card.image, card.images, false});
+                { card.kind, card.kicker, card.title, card.text, card.cta, card.image, card.images, false });
             auto height = promo->preferredHeight (300);
 
             if (hovered)
                 clock.hover (*promo);
 
-            place (std::move (promo), {promoX, promoY, 300, height});
+            place (std::move (promo), { promoX, promoY, 300, height });
             promoY += height + 10;
         }
 
@@ -234,20 +234,20 @@ juce::Image drawCards (AppState& state)
 
     auto artCard = std::make_unique<ArtCard> (cache);
     artCard->setImageUrl ("https://" + site::siteHost() + "/missing.png");
-    place (std::move (artCard), {950, 480, 260, 200});
+    place (std::move (artCard), { 950, 480, 260, 200 });
     artCard = std::make_unique<ArtCard> (cache);
     artCard->setImageUrl (marketing.art.image);
     clock.hover (*artCard);
-    place (std::move (artCard), {950, 690, 260, 166});
+    place (std::move (artCard), { 950, 690, 260, 166 });
 
     auto bannerY = 1000;
 
-    for (auto* tone : {"neutral", "accent"})
-        for (auto dismissible : {true, false})
+    for (auto* tone : { "neutral", "accent" })
+        for (auto dismissible : { true, false })
         {
             auto banner = std::make_unique<MarketingBanner>();
-            banner->setContent ({"Winter sale: 30 % off Velm Comp until Sunday.", "Open", tone, dismissible});
-            place (std::move (banner), {20, bannerY, 600, 46});
+            banner->setContent ({ "Winter sale: 30 % off Velm Comp until Sunday.", "Open", tone, dismissible });
+            place (std::move (banner), { 20, bannerY, 600, 46 });
             bannerY += 54;
         }
 
@@ -255,7 +255,7 @@ juce::Image drawCards (AppState& state)
     strip->setTitle ("Welcome back, Demo User");
     strip->setSubtitle ("1 update ready");
     strip->leftButton().setButtonText ("Check for updates");
-    auto& placedStrip = place (std::move (strip), {640, 1000, 580, 58});
+    auto& placedStrip = place (std::move (strip), { 640, 1000, 580, 58 });
     placedStrip.resized();
 
     struct RowCase
@@ -266,16 +266,16 @@ juce::Image drawCards (AppState& state)
 
     auto verb = state.manifest.find ("velm-verb")->imageUrl;
     const RowCase rows[] = {
-        {{verb, {}, "Velm Verb", "1.4.1 to 1.4.2", "Update ready", false, true}, "Update", {}},
-        {{verb, {}, "Velm Verb", "Version 1.4.2", {}, false, false}, {}, "Save 20 %"},
-        {{{}, "VK", "Velm Keys", "Version 1.2.0", "Vantry", false, true}, "Install", {}},
-        {{verb, {}, "velm-lab-0.9.0", "Downloading", "42%", true, false}, {}, {}},
+        { { verb, {}, "Velm Verb", "1.4.1 to 1.4.2", "Update ready", false, true }, "Update", {} },
+        { { verb, {}, "Velm Verb", "Version 1.4.2", {}, false, false }, {}, "Save 20 %" },
+        { { {}, "VK", "Velm Keys", "Version 1.2.0", "Vantry", false, true }, "Install", {} },
+        { { verb, {}, "velm-lab-0.9.0", "Downloading", "42%", true, false }, {}, {} },
     };
     auto rowY = 1240;
 
     for (auto& row : rows)
     {
-        for (auto hovered : {false, true})
+        for (auto hovered : { false, true })
         {
             auto part = std::make_unique<ProductRow> (cache);
             part->button().setButtonText (row.button);
@@ -285,7 +285,7 @@ juce::Image drawCards (AppState& state)
             if (hovered)
                 clock.hover (*part);
 
-            place (std::move (part), {hovered ? 330 : 20, rowY, 300, 58});
+            place (std::move (part), { hovered ? 330 : 20, rowY, 300, 58 });
         }
 
         rowY += 64;
@@ -293,7 +293,7 @@ juce::Image drawCards (AppState& state)
 
     auto tileX = 640;
 
-    for (auto* slug : {"velm-comp", "velm-grain", "velm-lab"})
+    for (auto* slug : { "velm-comp", "velm-grain", "velm-lab" })
     {
         auto tile = std::make_unique<ProductTile> (state, slug, 4);
 
@@ -303,7 +303,7 @@ juce::Image drawCards (AppState& state)
             clock.hover (*tile);
         }
 
-        place (std::move (tile), {tileX, 1100, 190, 348});
+        place (std::move (tile), { tileX, 1100, 190, 348 });
         tileX += 200;
     }
 
@@ -325,7 +325,7 @@ int run (const juce::File& folder)
     store::addCatalogueRoutes (server, server.origin());
     store::addAuthRoutes (server, server.origin());
     store::addArtworkRoutes (server);
-    site::overrideForTesting ({juce::String (server.origin()), juce::String (server.caFile()), {}, {}});
+    site::overrideForTesting ({ juce::String (server.origin()), juce::String (server.caFile()), {}, {} });
 
     auto result = 0;
     {

@@ -36,9 +36,9 @@ struct CollageSlot
 };
 
 constexpr CollageSlot collage[] = {
-    {0.0f, 0.0f, 0.52f, -4.0f, -3.0f, false},
-    {0.52f, 12.0f, 0.48f, 4.0f, -3.0f, false},
-    {0.22f, 0.0f, 0.56f, 0.0f, -5.0f, true},
+    { 0.0f, 0.0f, 0.52f, -4.0f, -3.0f, false },
+    { 0.52f, 12.0f, 0.48f, 4.0f, -3.0f, false },
+    { 0.22f, 0.0f, 0.56f, 0.0f, -5.0f, true },
 };
 } // namespace
 
@@ -95,7 +95,7 @@ void FeatureCard::paintArt (juce::Graphics& g, float& y, float bottom, float a)
     {
         auto size = juce::jmin (column, 64.0f);
         auto height = juce::jmin (rest(), 64.0f);
-        paintAmberDisc (g, {left, y, size, height}, content.monogram);
+        paintAmberDisc (g, { left, y, size, height }, content.monogram);
         y += height;
         y += juce::jmin (rest(), 16.0f);
         return;
@@ -120,7 +120,7 @@ void FeatureCard::paintArt (juce::Graphics& g, float& y, float bottom, float a)
 
             auto w = (float) image.getWidth() * scale;
             auto h = (float) image.getHeight() * scale;
-            paintCollagePicture (g, image, {left + (column - w) / 2.0f, areaBottom - h - 4.0f * a, w, h}, 5.0f, 6.0f,
+            paintCollagePicture (g, image, { left + (column - w) / 2.0f, areaBottom - h - 4.0f * a, w, h }, 5.0f, 6.0f,
                                  true);
         }
     }
@@ -142,7 +142,7 @@ void FeatureCard::paintArt (juce::Graphics& g, float& y, float bottom, float a)
             auto h = w * aspect;
             auto top = slot.bottomAligned ? areaBottom - h : y + slot.topDrop;
             paintCollagePicture (g, image,
-                                 {left + column * slot.xShare + a * slot.hoverDx, top + a * slot.hoverDy, w, h}, 5.0f,
+                                 { left + column * slot.xShare + a * slot.hoverDx, top + a * slot.hoverDy, w, h }, 5.0f,
                                  6.0f, i == 2);
         }
     }
@@ -156,7 +156,7 @@ void FeatureCard::paint (juce::Graphics& g)
     auto a = hoverAmount();
     auto w = (float) getWidth();
     auto h = (float) getHeight();
-    paintRaisedSurface (g, {2.0f, 3.5f - 3.0f * a, juce::jmax (w - 4.0f, 0.0f), juce::jmax (h - 4.0f, 0.0f)}, a);
+    paintRaisedSurface (g, { 2.0f, 3.5f - 3.0f * a, juce::jmax (w - 4.0f, 0.0f), juce::jmax (h - 4.0f, 0.0f) }, a);
 
     auto column = juce::jmax (w - 44.0f, 0.0f);
     auto y = 21.5f - 3.0f * a;
@@ -169,12 +169,12 @@ void FeatureCard::paint (juce::Graphics& g)
     paintArt (g, y, bottom, a);
 
     auto eyebrowHeight = juce::jmin (rest(), 16.0f);
-    paintEyebrow (g, content.eyebrow, {left, y, column, eyebrowHeight}, Palette::sienna);
+    paintEyebrow (g, content.eyebrow, { left, y, column, eyebrowHeight }, Palette::sienna);
     y += eyebrowHeight;
     y += juce::jmin (rest(), 6.0f);
 
-    y += drawWrapped (g, content.title, {left, y, column, 48.0f}, titleFont(), Palette::inkStrong, 2, 24.0f) + 6.0f;
-    y += drawWrapped (g, content.body, {left, y, column, 100.0f}, bodyFont(),
+    y += drawWrapped (g, content.title, { left, y, column, 48.0f }, titleFont(), Palette::inkStrong, 2, 24.0f) + 6.0f;
+    y += drawWrapped (g, content.body, { left, y, column, 100.0f }, bodyFont(),
                       Palette::ink.withAlpha ((juce::uint8) 0xbd), 5, 20.0f);
 
     if (content.value.isNotEmpty())

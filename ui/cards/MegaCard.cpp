@@ -18,7 +18,7 @@ void MegaCard::paint (juce::Graphics& g)
     if (footer)
     {
         auto e = juce::jmin (h, 56.0f);
-        paintFooterBand (g, {1.0f, h - e, juce::jmax (w - 2.0f, 0.0f), juce::jmax (e - 1.0f, 0.0f)}, 19.0f);
+        paintFooterBand (g, { 1.0f, h - e, juce::jmax (w - 2.0f, 0.0f), juce::jmax (e - 1.0f, 0.0f) }, 19.0f);
     }
 }
 } // namespace velm::ui

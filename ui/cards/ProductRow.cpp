@@ -58,7 +58,7 @@ void ProductRow::paint (juce::Graphics& g)
     auto a = hoverAmount();
     auto w = (float) getWidth();
     auto h = (float) getHeight();
-    paintHoverHalo (g, {4.0f * a, 0.0f, juce::jmax (w - 4.0f, 0.0f), h}, a);
+    paintHoverHalo (g, { 4.0f * a, 0.0f, juce::jmax (w - 4.0f, 0.0f), h }, a);
 
     auto thumbWidth = juce::jmin (juce::jmax (w - 20.0f, 0.0f), 64.0f);
     juce::Rectangle<float> slot (4.0f * a + 8.0f, 8.0f, thumbWidth, juce::jmax (h - 16.0f, 0.0f));

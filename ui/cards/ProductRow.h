@@ -52,7 +52,7 @@ public:
 private:
     ImageCache& images;
     Content content;
-    VelmButton actionButton {{}, VelmButton::Style::Secondary};
+    VelmButton actionButton { {}, VelmButton::Style::Secondary };
     RowChip offerChip;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProductRow)

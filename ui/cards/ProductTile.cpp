@@ -116,7 +116,7 @@ void ProductTile::paint (juce::Graphics& g)
     };
 
     auto wellHeight = juce::jmin (juce::jmax (h - 25.0f, 0.0f), 112.0f);
-    paintArtWell (g, {10.0f, y, juce::jmax (w - 20.0f, 0.0f), wellHeight},
+    paintArtWell (g, { 10.0f, y, juce::jmax (w - 20.0f, 0.0f), wellHeight },
                   artwork (state.imageCache, product->imageUrl), 1.0f + 0.07f * a);
     y += wellHeight;
     y += juce::jmin (rest(), 10.0f);

@@ -64,7 +64,7 @@ private:
     juce::String recommendation;
     /** The detail line of the last action shown. */
     juce::String hint;
-    VelmButton actionButton {{}, VelmButton::Style::Primary};
+    VelmButton actionButton { {}, VelmButton::Style::Primary };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProductTile)
 };

@@ -39,9 +39,9 @@ struct BundleSlot
 };
 
 constexpr BundleSlot bundleSlots[] = {
-    {0.0f, 0.0f, 0.52f, false},
-    {0.48f, 8.0f, 0.52f, false},
-    {0.2f, 0.0f, 0.6f, true},
+    { 0.0f, 0.0f, 0.52f, false },
+    { 0.48f, 8.0f, 0.52f, false },
+    { 0.2f, 0.0f, 0.6f, true },
 };
 } // namespace
 
@@ -151,19 +151,19 @@ void PromoCard::paintBundle (juce::Graphics& g, juce::Rectangle<float> column, f
         auto pictureHeight = pictureWidth * aspect;
         auto top = slot.bottomAligned ? areaBottom - pictureHeight - 3.0f * a : y + slot.topDrop;
         paintCollagePicture (g, image,
-                             {column.getX() + column.getWidth() * slot.xShare, top, pictureWidth, pictureHeight}, 4.0f,
-                             5.0f, i == 2);
+                             { column.getX() + column.getWidth() * slot.xShare, top, pictureWidth, pictureHeight },
+                             4.0f, 5.0f, i == 2);
     }
 
     y = areaBottom;
     y += juce::jmin (rest(), 12.0f);
-    paintEyebrow (g, content.eyebrow, {column.getX(), y, column.getWidth(), 14.0f}, Palette::sienna);
+    paintEyebrow (g, content.eyebrow, { column.getX(), y, column.getWidth(), 14.0f }, Palette::sienna);
     y += 14.0f;
     y += juce::jmin (rest(), 5.0f);
-    y += drawWrapped (g, content.title, {column.getX(), y, column.getWidth(), 40.0f}, bundleTitleFont(),
+    y += drawWrapped (g, content.title, { column.getX(), y, column.getWidth(), 40.0f }, bundleTitleFont(),
                       Palette::inkStrong, 2, 20.0f);
     y += 4.0f;
-    drawWrapped (g, content.body, {column.getX(), y, column.getWidth(), 34.0f}, bundleBodyFont(),
+    drawWrapped (g, content.body, { column.getX(), y, column.getWidth(), 34.0f }, bundleBodyFont(),
                  Palette::ink.withAlpha ((juce::uint8) 0xb2), 2, 17.0f);
 
     paintCallToAction (g, column.withTop (bottom - 18.0f), a);
@@ -196,12 +196,12 @@ void PromoCard::paintText (juce::Graphics& g, juce::Rectangle<float> column, flo
 {
     auto y = column.getY();
     auto bottom = column.getBottom();
-    paintEyebrow (g, content.eyebrow, {column.getX(), y, column.getWidth(), 14.0f}, Palette::sienna);
+    paintEyebrow (g, content.eyebrow, { column.getX(), y, column.getWidth(), 14.0f }, Palette::sienna);
     y += 14.0f;
     y += juce::jmin (juce::jmax (bottom - y, 0.0f), 6.0f);
 
     auto titleWidth = juce::jmax (column.getWidth() - 18.0f, 0.0f);
-    drawWrapped (g, content.title, {column.getX(), y, titleWidth, 36.0f}, titleFont(), titleColour (a), 2, 18.0f);
+    drawWrapped (g, content.title, { column.getX(), y, titleWidth, 36.0f }, titleFont(), titleColour (a), 2, 18.0f);
 
     g.setFont (titleFont());
     g.setColour (withClampedAlpha (Palette::sienna, 0.5f + 0.5f * a));

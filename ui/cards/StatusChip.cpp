@@ -28,24 +28,24 @@ StatusChip statusChip (const AppState& state, const Product& product)
     auto held = state.ownership (*entry);
 
     if (entry->status == "coming_soon")
-        return {"Coming soon", StatusChip::outline};
+        return { "Coming soon", StatusChip::outline };
 
     if (entry->status == "preorder")
-        return held == "preorder" ? StatusChip {"Pre-ordered", StatusChip::sienna}
-                                  : StatusChip {"Pre-order", StatusChip::accent};
+        return held == "preorder" ? StatusChip { "Pre-ordered", StatusChip::sienna }
+                                  : StatusChip { "Pre-order", StatusChip::accent };
 
     if (held == "beta")
-        return {"Beta", StatusChip::sienna};
+        return { "Beta", StatusChip::sienna };
 
     if (held == "owned")
-        return {"Owned", StatusChip::sienna};
+        return { "Owned", StatusChip::sienna };
 
     if (held == "subscribed")
-        return {"Vantry", StatusChip::sienna};
+        return { "Vantry", StatusChip::sienna };
 
     if (held != "free_public" && held != "free_account")
-        return {dollars (entry->price), StatusChip::accent};
+        return { dollars (entry->price), StatusChip::accent };
 
-    return {"Free", StatusChip::muted};
+    return { "Free", StatusChip::muted };
 }
 } // namespace velm::ui

@@ -28,8 +28,8 @@ public:
 
 private:
     juce::String title, subtitle;
-    VelmButton left {{}, VelmButton::Style::Secondary};
-    VelmButton right {"Account", VelmButton::Style::Secondary};
+    VelmButton left { {}, VelmButton::Style::Secondary };
+    VelmButton right { "Account", VelmButton::Style::Secondary };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StatusStrip)
 };

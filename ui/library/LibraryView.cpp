@@ -112,7 +112,7 @@ juce::String LibraryView::computeSignature() const
     text << "|" << marketing.campaign << ":" << marketing.recommendedSlug << ":" << (int) marketing.cards.size() << ":"
          << (int) marketing.chips.size() << ":";
 
-    for (auto* slot : {"hero", "banner", "art"})
+    for (auto* slot : { "hero", "banner", "art" })
         text << (state.isDismissed (slot) ? "1" : "0");
 
     text << ":" << marketing.art.image;
@@ -367,7 +367,7 @@ void LibraryView::refreshOffers()
 
     if (bannerShown)
     {
-        banner.setContent ({bannerOffer.text, bannerOffer.action.label, bannerOffer.tone, true});
+        banner.setContent ({ bannerOffer.text, bannerOffer.action.label, bannerOffer.tone, true });
         state.recordEvent ("shown", "banner", {});
     }
 
@@ -437,7 +437,7 @@ void LibraryView::reportHeight()
 
 void LibraryView::startReveal()
 {
-    std::vector<juce::Component*> order {&strip};
+    std::vector<juce::Component*> order { &strip };
 
     if (bannerShown)
         order.push_back (&banner);
@@ -490,7 +490,7 @@ int LibraryView::tileCount() const
 int LibraryView::preferredHeight (int width) const
 {
     auto content = contentWidth (width);
-    auto columns = layoutColumns ({0, 0, content - 52, 10});
+    auto columns = layoutColumns ({ 0, 0, content - 52, 10 });
     auto height = columns.height + 360 * ceilDiv (tileCount(), tileColumns (content)) + 310;
     return bannerShown ? height : height - 60;
 }
@@ -513,12 +513,12 @@ LibraryView::Columns LibraryView::layoutColumns (juce::Rectangle<int> area) cons
 
     for (auto& section : sections)
     {
-        columns.captions.push_back ({x, f, main, 20});
+        columns.captions.push_back ({ x, f, main, 20 });
         auto& rows = columns.rows.emplace_back();
         const auto count = (int) section.rows.size();
 
         for (int i = 0; i < count; ++i)
-            rows.push_back ({x + (i % perLine) * (rowWidth + 10), f + 26 + 64 * (i / perLine), rowWidth, 58});
+            rows.push_back ({ x + (i % perLine) * (rowWidth + 10), f + 26 + 64 * (i / perLine), rowWidth, 58 });
 
         f += 64 * ceilDiv (count, perLine) + 40;
     }
@@ -531,7 +531,7 @@ LibraryView::Columns LibraryView::layoutColumns (juce::Rectangle<int> area) cons
         return columns;
     }
 
-    columns.forYou = {sideX, y, side, 20};
+    columns.forYou = { sideX, y, side, 20 };
     auto g = y + 26;
 
     if (artShown)
@@ -539,7 +539,7 @@ LibraryView::Columns LibraryView::layoutColumns (juce::Rectangle<int> area) cons
         auto picture = artwork (state.imageCache, art.getImageUrl());
         auto aspect = picture.isValid() ? (double) picture.getHeight() / (double) picture.getWidth() : 1.15;
         auto pictureHeight = juce::roundToInt (juce::jmin (aspect, 1.4) * (side - 2));
-        columns.art = {sideX, g, side, pictureHeight + 4};
+        columns.art = { sideX, g, side, pictureHeight + 4 };
         g = y + pictureHeight + 40;
     }
 
@@ -622,7 +622,7 @@ void LibraryView::resized()
         top = 156;
     }
 
-    auto columns = layoutColumns ({26, 26, content - 52, 10});
+    auto columns = layoutColumns ({ 26, 26, content - 52, 10 });
     panel.setBounds (left, top, content, columns.height + 52);
     placeColumns (columns);
 

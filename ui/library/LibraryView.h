@@ -102,13 +102,13 @@ private:
     Reveal reveal;
     StatusStrip strip;
     MarketingBanner banner;
-    MegaCard panel {false};
+    MegaCard panel { false };
     FeatureCard hero;
     DismissButton heroDismiss;
-    Label forYou {"For you"};
+    Label forYou { "For you" };
     ArtCard art;
     DismissButton artDismiss;
-    Label everyPlugin {"Every plugin"};
+    Label everyPlugin { "Every plugin" };
     std::vector<Section> sections;
     std::vector<std::unique_ptr<PromoCard>> promos;
     std::vector<std::unique_ptr<ProductTile>> tiles;
