@@ -63,14 +63,12 @@ inline Manifest catalogue (const std::vector<ProductSpec>& products, const juce:
     return parseManifest (juce::var (document));
 }
 
-/** A state in a temporary home with the picture decoder installed; nothing is fetched from
-    a site unless a test asks for a picture it did not put into the cache.
+/** A state in a temporary home. Its image cache fetches nothing until the first putPicture
+    installs the decoder, so pages show their placeholders until then.
 */
 class StateFixture : public ::testing::Test
 {
 protected:
-    StateFixture() { state.imageCache.setDecoder (artworkDecoder()); }
-
     /** Signs in without the site and gives the account these (slug, library state) items
         and the library's marketing document.
     */
@@ -102,6 +100,10 @@ protected:
     /** Puts a picture for `url` into the disk cache and waits until the cache holds it. */
     void putPicture (const juce::String& url, const juce::Image& picture)
     {
+        if (! decoderInstalled)
+            state.imageCache.setDecoder (artworkDecoder());
+
+        decoderInstalled = true;
         juce::MemoryOutputStream bytes;
         ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, bytes));
         auto file = state.imageCache.cacheFileFor (url);
@@ -125,5 +127,8 @@ protected:
 
     velm::test::TempHome home;
     AppState state;
+
+private:
+    bool decoderInstalled = false;
 };
 } // namespace velm::ui::test
