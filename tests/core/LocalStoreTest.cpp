@@ -1,7 +1,10 @@
 #include "core/StoreFixture.h"
 #include "net/ApiClient.h"
 #include "support/TempHome.h"
+#include "model/Marketing.h"
+#include "tools/store/ArtworkRoutes.h"
 #include "tools/store/CatalogueRoutes.h"
+#include "tools/store/DemoMarketing.h"
 
 #include <velm/BuildSettings.h>
 
@@ -142,5 +145,40 @@ TEST_F (LocalStoreTest, UnknownRouteGetsTheSiteNotFoundAnswer)
     EXPECT_EQ (result.status, 404);
     EXPECT_EQ (result.code, "rest_no_route");
     EXPECT_EQ (server.countRequests (api ("/nothing-here")), 1u);
+}
+
+// A picture the campaign names but the store cannot serve would leave a card empty for good.
+TEST (LocalStore, EveryPictureOfTheDemoCampaignsIsInTheArtworkFolder)
+{
+    const std::string origin = "https://localhost:8443";
+
+    for (auto forAccount : { false, true })
+    {
+        SCOPED_TRACE (forAccount ? "account" : "catalogue");
+        auto campaign = parseMarketing (velm::store::demo::marketing (origin, forAccount));
+        ASSERT_TRUE (campaign.campaign.isNotEmpty());
+
+        juce::StringArray pictures { campaign.hero.image };
+
+        if (campaign.art.image.isNotEmpty())
+            pictures.add (campaign.art.image);
+
+        for (auto& card : campaign.cards)
+        {
+            if (card.image.isNotEmpty())
+                pictures.add (card.image);
+
+            pictures.addArray (card.images);
+        }
+
+        for (auto& picture : pictures)
+        {
+            SCOPED_TRACE (picture);
+            ASSERT_TRUE (picture.startsWith (juce::String (origin) + velm::store::artworkPath));
+            EXPECT_TRUE (velm::store::demoArtworkFolder()
+                             .getChildFile (picture.fromLastOccurrenceOf ("/", false, false))
+                             .existsAsFile());
+        }
+    }
 }
 } // namespace velm::test

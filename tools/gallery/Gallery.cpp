@@ -2,6 +2,14 @@
 // every shared widget in its states. Time is frozen so that hover and switch animations can
 // be shown settled. Paints into an image; no display is needed.
 
+#include "site/SiteConstants.h"
+#include "ui/cards/ArtCard.h"
+#include "ui/cards/FeatureCard.h"
+#include "ui/cards/MarketingBanner.h"
+#include "ui/cards/MegaCard.h"
+#include "ui/cards/ProductRow.h"
+#include "ui/cards/PromoCard.h"
+#include "ui/cards/StatusStrip.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Logo.h"
 #include "ui/look/Palette.h"
@@ -539,6 +547,116 @@ float paintFrameworkParts (juce::Graphics& g, VelmLookAndFeel& lookAndFeel, floa
     return y + 110.0f;
 }
 
+/** The cards without artwork: each shows the placeholder a picture that has not arrived leaves.
+    velm-library-shots draws them with the demo store's pictures.
+*/
+float paintCards (juce::Graphics& g, FrozenClock& clock, float y)
+{
+    y = section (g, "Cards and product rows (pictures not loaded)", y);
+
+    ImageCache::Options options;
+    options.folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velm-gallery-images");
+    ImageCache images (options);
+
+    MegaCard panel (true);
+    panel.setSize (560, 200);
+    paintAt (g, panel, { left, y });
+    caption (g, "mega card with footer band", left, y + 204.0f);
+
+    StatusStrip strip;
+    strip.setTitle ("Welcome back, Ada");
+    strip.setSubtitle ("2 updates ready");
+    strip.leftButton().setButtonText ("Check for updates");
+    strip.setSize (560, 58);
+    paintAt (g, strip, { left + 600.0f, y });
+    caption (g, "status strip", left + 600.0f, y + 62.0f);
+
+    auto bannerY = y + 84.0f;
+
+    for (auto* tone : { "neutral", "accent" })
+    {
+        MarketingBanner banner;
+        banner.setSize (560, 46);
+        banner.setContent ({ "Winter sale: 30 % off Velm Comp until Sunday.", "Open", tone, true });
+        paintAt (g, banner, { left + 600.0f, bannerY });
+        caption (g, juce::String ("marketing banner, ") + tone, left + 600.0f, bannerY + 48.0f);
+        bannerY += 66.0f;
+    }
+
+    y += 230.0f;
+
+    for (auto hovered : { false, true })
+    {
+        FeatureCard hero (images);
+        hero.setContent ({ "Welcome", "Everything you own, in one place", "Install, update and repair your plugins.",
+                           "$129", "save $48", "Learn more", "Terms apply", {}, "OV", false });
+        hero.setSize (300, hero.preferredHeight (300));
+
+        if (hovered)
+            hero.hoverAnimation().setTarget (1.0f);
+
+        clock.settle (hero.hoverAnimation());
+
+        paintAt (g, hero, { left + (hovered ? 320.0f : 0.0f), y });
+        caption (g, hovered ? "feature card, hover" : "feature card, monogram", left + (hovered ? 320.0f : 0.0f),
+                 y + (float) hero.getHeight() + 4.0f);
+    }
+
+    auto promoY = y;
+
+    for (auto hovered : { false, true })
+    {
+        PromoCard promo (images);
+        promo.setContent ({ "text", "Changelog", "What is new in Orvo Velm 0.2.5", {}, {}, {}, {}, false });
+        promo.setSize (260, promo.preferredHeight (260));
+
+        if (hovered)
+            promo.hoverAnimation().setTarget (1.0f);
+
+        clock.settle (promo.hoverAnimation());
+
+        paintAt (g, promo, { left + 660.0f, promoY });
+        caption (g, hovered ? "promo card, hover" : "promo card, text", left + 660.0f,
+                 promoY + (float) promo.getHeight() + 2.0f);
+        promoY += (float) promo.getHeight() + 24.0f;
+    }
+
+    PromoCard picture (images);
+    picture.setContent ({ "photo", "Pre-order", "Velm Mod arrives soon", "Granular delay with a modulation matrix.",
+                          "Pre-order", "https://" + site::siteHost() + "/mod.jpg", {}, false });
+    picture.setSize (260, picture.preferredHeight (260));
+    paintAt (g, picture, { left + 660.0f, promoY });
+    caption (g, "promo card, picture", left + 660.0f, promoY + (float) picture.getHeight() + 2.0f);
+
+    ArtCard art (images);
+    art.setSize (200, 230);
+    paintAt (g, art, { left + 960.0f, y });
+    caption (g, "art card, picture not loaded", left + 960.0f, y + 234.0f);
+
+    y += 330.0f;
+    const ProductRow::Content rows[] = {
+        { {}, "VV", "Velm Verb", "1.4.1 to 1.4.2", "Update ready", false, true },
+        { {}, "VC", "Velm Comp", "$79", {}, false, false },
+        { {}, "VK", "Velm Keys", "Version 1.2.0", "Vantry", false, false },
+        { {}, "LAB", "velm-lab-0.9.0", "Downloading", "42%", true, false },
+    };
+    auto x = left;
+
+    for (auto& content : rows)
+    {
+        ProductRow row (images);
+        row.button().setButtonText ("Update");
+        row.chip().setText (content.title == "Velm Comp" ? "Save 20 %" : "");
+        row.setSize (280, 58);
+        row.setContent (content);
+        paintAt (g, row, { x, y });
+        x += 290.0f;
+    }
+
+    caption (g, "product rows", left, y + 62.0f);
+    return y + 90.0f;
+}
+
 /** Paints every section from the top and returns the height they took. */
 float paintSheet (juce::Graphics& g, VelmLookAndFeel& lookAndFeel)
 {
@@ -552,6 +670,7 @@ float paintSheet (juce::Graphics& g, VelmLookAndFeel& lookAndFeel)
     y = paintSurfaces (g, y);
     y = paintButtons (g, clock, y);
     y = paintControls (g, clock, y);
+    y = paintCards (g, clock, y);
     y = paintFrameworkParts (g, lookAndFeel, y);
     return y + 24.0f;
 }

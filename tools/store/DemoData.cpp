@@ -32,21 +32,21 @@ struct Product
 // with an account (tape), paid (comp), subscribed (keys), pre-order (mod), coming soon
 // (grain) and beta (lab). Owned and subscribed are the demo account's, in its library.
 const Product products[] = {
-    { "velm-verb", "Velm Verb", "Algorithmic reverb with a long, smooth tail.", "Reverb", "released", 0, "", "49",
+    { "velm-verb", "Velm Verb", "Algorithmic reverb with a long, smooth tail.", "mixing", "released", 0, "", "49",
       "49", true, "1.4.2" },
-    { "velm-drift", "Velm Drift", "Chorus and ensemble, free for everyone.", "Modulation", "released", 0, "", "0", "0",
+    { "velm-drift", "Velm Drift", "Chorus and ensemble, free for everyone.", "production", "released", 0, "", "0", "0",
       false, "1.0.3" },
-    { "velm-tape", "Velm Tape", "Tape saturation, free with an account.", "Saturation", "released", 0, "", "0", "0",
+    { "velm-tape", "Velm Tape", "Tape saturation, free with an account.", "mixing", "released", 0, "", "0", "0",
       true, "2.1.0" },
-    { "velm-comp", "Velm Comp", "Bus compressor with a sidechain filter.", "Dynamics", "released", 0, "", "79", "99",
+    { "velm-comp", "Velm Comp", "Bus compressor with a sidechain filter.", "mastering", "released", 0, "", "79", "99",
       true, "3.0.1" },
-    { "velm-keys", "Velm Keys", "Electric piano, part of the Vantry subscription.", "Instruments", "released", 0, "",
+    { "velm-keys", "Velm Keys", "Electric piano, part of the Vantry subscription.", "production", "released", 0, "",
       "129", "129", true, "1.2.0" },
-    { "velm-mod", "Velm Mod", "Granular delay with a modulation matrix.", "Delay", "preorder", 120, "", "59",
+    { "velm-mod", "Velm Mod", "Granular delay with a modulation matrix.", "production", "preorder", 120, "", "59",
       "69", true, "" },
-    { "velm-grain", "Velm Grain", "Spectral freezer.", "Experimental", "coming_soon", 0, "Later this year", "", "",
+    { "velm-grain", "Velm Grain", "Spectral freezer.", "Experimental", "coming_soon", 0, "later this year", "", "",
       true, "" },
-    { "velm-lab", "Velm Lab", "Filter bank under test.", "Filters", "beta", 0, "", "0", "0", true, "0.9.0" },
+    { "velm-lab", "Velm Lab", "Filter bank under test.", "utility", "beta", 0, "", "0", "0", true, "0.9.0" },
 };
 
 std::mutex publishedLock;

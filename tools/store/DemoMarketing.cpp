@@ -18,6 +18,23 @@ juce::var marketing (const std::string& origin, bool forAccount)
     auto art = site + "/wp-content/uploads/velm/";
     auto now = juce::Time::currentTimeMillis() / 1000;
 
+    auto banner = forAccount
+                      ? jsonObject ({ { "text", "Velm Verb 1.4.2 is out: lower CPU use at high sample rates." },
+                                  { "tone", "neutral" },
+                                  { "action", action ("open", "velm-verb", {}, "See what changed") },
+                                  { "until", 0 } })
+                      : jsonObject ({ { "text", "Winter sale: 30 % off Velm Comp until Sunday." },
+                                  { "tone", "accent" },
+                                  { "action", action ("open", "velm-comp", {}, "Open") },
+                                  { "until", now + 7 * 86400 } });
+
+    // Signed out the hero has the side column to itself; signed in the sale poster stands
+    // beside the short lists, and the hero gives way to it.
+    auto poster = forAccount ? jsonObject ({ { "image", art + "velm-grain-poster.jpg" },
+                                         { "action", action ("open", "velm-grain", {}, "Velm Grain") },
+                                         { "until", 0 } })
+                             : jsonObject ({});
+
     auto hero = forAccount
                     ? jsonObject ({ { "eyebrow", "New for you" },
                                 { "title", "Velm Tape is free with your account" },
@@ -34,21 +51,27 @@ juce::var marketing (const std::string& origin, bool forAccount)
                                 { "dismissible", true },
                                 { "fine", "" } });
 
+    // One card of each layout: text alone, a picture beside its text, and a bundle collage.
     auto cards = jsonList ({
-        jsonObject ({ { "kind", "bundle" },
-                  { "kicker", "Bundle" },
-                  { "title", "The mix bundle" },
-                  { "text", "Verb, Comp and Tape together, for less." },
-                  { "cta", "See the bundle" },
-                  { "images", jsonList ({ art + "velm-verb.png", art + "velm-comp.jpg", art + "velm-tape.png" }) },
-                  { "action", action ("url", {}, site + "/shop/mix-bundle/", "See the bundle") } }),
+        jsonObject ({ { "kind", "text" },
+                  { "kicker", "Changelog" },
+                  { "title", "What is new in Orvo Velm 0.2.5" },
+                  { "text", "Faster installs and a calmer inbox." },
+                  { "action", action ("url", {}, site + "/changelog/", "Read") } }),
         jsonObject ({ { "kind", "photo" },
                   { "kicker", "Pre-order" },
                   { "title", "Velm Mod arrives soon" },
                   { "text", "Granular delay with a modulation matrix." },
                   { "cta", "Pre-order" },
-                  { "image", art + "velm-mod-wide.jpg" },
+                  { "image", art + "velm-mod-banner.jpg" },
                   { "action", action ("open", "velm-mod", {}, "Open") } }),
+        jsonObject ({ { "kind", "bundle" },
+                  { "kicker", "Bundle" },
+                  { "title", "The mix bundle" },
+                  { "text", "Verb, Comp and Tape together, for less." },
+                  { "cta", "See the bundle" },
+                  { "images", jsonList ({ art + "velm-verb.png", art + "velm-comp.png", art + "velm-tape.png" }) },
+                  { "action", action ("url", {}, site + "/shop/mix-bundle/", "See the bundle") } }),
         jsonObject ({ { "kind", "text" },
                   { "kicker", "Subscription" },
                   { "title", "Every plug-in with Vantry" },
@@ -57,7 +80,9 @@ juce::var marketing (const std::string& origin, bool forAccount)
                   { "action", action ("url", {}, site + "/vantry/", "Learn more") } }),
     });
 
+    // A chip shows beside a row without a button: signed in, the pre-ordered Velm Mod.
     auto chips = jsonObject ({ { "velm-comp", jsonObject ({ { "text", "Save 20 %" }, { "action", action ("open", "velm-comp", {}, "Open") } }) },
+                           { "velm-mod", jsonObject ({ { "text", "Launch price" }, { "action", action ("open", "velm-mod", {}, "Open") } }) },
                            { "velm-drift", jsonObject ({ { "text", "Free" }, { "action", action ("install", "velm-drift", {}, "Install") } }) } });
 
     auto inbox = jsonList ({
@@ -88,17 +113,12 @@ juce::var marketing (const std::string& origin, bool forAccount)
                      { "variant", "a" },
                      { "settings", jsonObject ({ { "notify_default", true } }) },
                      { "hero", hero },
-                     { "banner", jsonObject ({ { "text", "Winter sale: 30 % off Velm Comp until Sunday." },
-                                           { "tone", "accent" },
-                                           { "action", action ("open", "velm-comp", {}, "Open") },
-                                           { "until", now + 7 * 86400 } }) },
+                     { "banner", banner },
                      { "recommended", jsonObject ({ { "slug", "velm-comp" }, { "reason", "Goes well with Velm Verb" } }) },
                      { "notify", notify },
                      { "cards", cards },
                      { "chips", chips },
-                     { "art", jsonObject ({ { "image", art + "velm-grain-wide.png" },
-                                        { "action", action ("open", "velm-grain", {}, "Open") },
-                                        { "until", 0 } }) },
+                     { "art", poster },
                      { "inbox", inbox } });
 }
 } // namespace velm::store::demo

@@ -19,7 +19,7 @@ struct Artwork
     int waves;
 };
 
-// Product pictures are PNG, banners JPEG; verb, comp and the banners are wider than the
+// Product pictures are PNG, banners and the poster JPEG; verb, comp and the banners are wider than the
 // 900 px the client keeps, so they exercise its scale-down.
 const Artwork artworks[] = {
     { "velm-verb.png", 1800, 1200, 0xff1b2a49, 0xff4e6fae, 0xffe8eefb, 7 },
@@ -33,6 +33,8 @@ const Artwork artworks[] = {
     { "velm-verb-banner.jpg", 1800, 600, 0xff1b2a49, 0xff4e6fae, 0xffe8eefb, 7 },
     { "velm-keys-banner.jpg", 1600, 500, 0xff3b1f4a, 0xff9b59b6, 0xfff3e5fa, 6 },
     { "velm-lab-banner.jpg", 1200, 400, 0xff202a40, 0xff4f8fcf, 0xffe0edfb, 2 },
+    { "velm-mod-banner.jpg", 1200, 400, 0xff1e3a2b, 0xff5fa36f, 0xffe3f6e8, 8 },
+    { "velm-grain-poster.jpg", 900, 560, 0xff40202a, 0xffb5475f, 0xfffbe2e7, 9 },
 };
 
 juce::Image draw (const Artwork& artwork)
