@@ -1,10 +1,25 @@
 #include "app/CommandLine.h"
 
 #include "site/DeepLink.h"
+#include "ui/admin/StaffUnlockOffer.h"
 
 namespace velm
 {
-void CommandLine::applyStartupOptions (const juce::StringArray& parameters, ui::MainComponent& main)
+namespace
+{
+// "--page=admin" opens the staff console for a staff account and offers the unlock while it
+// is locked; for anyone else the option does nothing.
+void handOverToStaffConsole (const juce::StringArray& parameters, AppState& state, ui::MainComponent& main)
+{
+    if (! parameters.contains ("--page=admin") || ! state.isStaff())
+        return;
+
+    main.showPage (ui::MainComponent::Page::Admin);
+    ui::offerStaffUnlock (state, main);
+}
+} // namespace
+
+void CommandLine::applyStartupOptions (const juce::StringArray& parameters, AppState& state, ui::MainComponent& main)
 {
     juce::Component::SafePointer<ui::MainComponent> safeMain (&main);
 
@@ -12,7 +27,11 @@ void CommandLine::applyStartupOptions (const juce::StringArray& parameters, ui::
     {
         if (parameter.startsWith ("--page="))
         {
-            main.showPage (ui::MainComponent::pageForName (parameter.fromFirstOccurrenceOf ("=", false, false)));
+            // The staff console is the hand-over's to open, once the account is known.
+            auto page = ui::MainComponent::pageForName (parameter.fromFirstOccurrenceOf ("=", false, false));
+
+            if (page != ui::MainComponent::Page::Admin)
+                main.showPage (page);
         }
         else if (parameter.startsWith ("--snapshot="))
         {
@@ -37,5 +56,7 @@ void CommandLine::applyStartupOptions (const juce::StringArray& parameters, ui::
             main.openDeepLink (link);
         }
     }
+
+    handOverToStaffConsole (parameters, state, main);
 }
 } // namespace velm
