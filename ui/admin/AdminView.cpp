@@ -66,8 +66,16 @@ void paintPadlock (juce::Graphics& g, juce::Rectangle<float> disc, bool open)
 AdminView::AdminView (AppState& appState) : state (appState)
 {
     unlockButton.setArrow (true);
-    unlockButton.onClick = [this] { state.unlockAdmin(); };
-    lockButton.onClick = [this] { state.lockAdmin(); };
+    unlockButton.onClick = [this]
+    {
+        state.unlockAdmin();
+        update();
+    };
+    lockButton.onClick = [this]
+    {
+        state.lockAdmin();
+        update();
+    };
     addChildComponent (unlockButton);
     addChildComponent (lockButton);
 
