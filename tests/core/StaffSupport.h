@@ -5,6 +5,7 @@
 #include "tools/store/AuthorizePage.h"
 #include "tools/store/CatalogueRoutes.h"
 #include "tools/store/DemoAccount.h"
+#include "tools/store/Replies.h"
 
 namespace velm::test
 {
@@ -32,6 +33,13 @@ inline std::string answerInBrowser (const store::Store& server, const juce::URL&
     auto back = juce::String (answer->get_header_value ("Location"));
     auto target = "/" + back.fromFirstOccurrenceOf ("://", false, false).fromFirstOccurrenceOf ("/", false, false);
     return exchangeRaw (receiverPort (link), browserGet (target.toStdString(), receiverPort (link)));
+}
+
+/** A header of a request the store received; empty when it had none. */
+inline std::string headerOf (const store::LoggedRequest& request, const std::string& name)
+{
+    auto found = request.headers.find (name);
+    return found != request.headers.end() ? found->second : std::string();
 }
 
 /** A signed-in session of one of the demo site's accounts, as "/token" would have given it. */
