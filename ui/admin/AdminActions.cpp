@@ -22,9 +22,10 @@ void AdminActions::read (const StaffRequest& request, juce::Component& owner,
 {
     juce::Component::SafePointer<juce::Component> safeOwner (&owner);
 
-    state.adminCall (request, [safeOwner, done = std::move (done)] (const ApiResult& result)
+    // An answer that arrives after the console was locked is not shown: locking forgets.
+    state.adminCall (request, [this, safeOwner, done = std::move (done)] (const ApiResult& result)
     {
-        if (safeOwner != nullptr && done)
+        if (safeOwner != nullptr && done && state.staff.isUnlocked())
             done (result);
     });
 }

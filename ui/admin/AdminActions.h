@@ -24,7 +24,7 @@ public:
     static void askWithAlert (const StaffPrompt& prompt, juce::Component& over, std::function<void (bool)> answer);
 
     /** Sends a request that changes nothing. `done` runs on the message thread, and only
-        while `owner` still exists.
+        while `owner` still exists and the console is still unlocked.
     */
     void read (const StaffRequest& request, juce::Component& owner, std::function<void (const ApiResult&)> done);
 

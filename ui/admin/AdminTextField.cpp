@@ -33,21 +33,18 @@ AdminTextField::AdminTextField (const juce::String& hintText) : hint (hintText)
         if (onReturn)
             onReturn();
     };
+    editor.onFocusChange = [this] { repaint(); };
     addAndMakeVisible (editor);
-    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
-AdminTextField::~AdminTextField()
-{
-    juce::Desktop::getInstance().removeFocusChangeListener (this);
-}
+AdminTextField::~AdminTextField() = default;
 
 void AdminTextField::paint (juce::Graphics& g)
 {
     auto field = getLocalBounds().toFloat().reduced (0.5f);
     g.setColour (Palette::paper.withAlpha ((juce::uint8) 0xcc));
     g.fillRoundedRectangle (field, cornerRadius);
-    g.setColour (editor.hasKeyboardFocus (true) ? Palette::sienna.withAlpha ((juce::uint8) 0x99)
+    g.setColour (editor.hasKeyboardFocus (false) ? Palette::sienna.withAlpha ((juce::uint8) 0x99)
                                                 : Palette::inkStrong.withAlpha ((juce::uint8) 0x29));
     g.drawRoundedRectangle (field, cornerRadius, 1.0f);
 }

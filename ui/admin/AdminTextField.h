@@ -9,7 +9,7 @@ namespace velm::ui
 /** A one-line text field of the console: a rounded paper field with a hint while empty,
     outlined in sienna while it has the keyboard focus.
 */
-class AdminTextField final : public juce::Component, private juce::FocusChangeListener
+class AdminTextField final : public juce::Component
 {
 public:
     explicit AdminTextField (const juce::String& hint);
@@ -26,10 +26,26 @@ public:
     void resized() override;
 
 private:
-    void globalFocusChanged (juce::Component*) override { repaint(); }
+    /** The editor, telling the field when it gains or loses the keyboard focus. */
+    struct Editor final : public juce::TextEditor
+    {
+        std::function<void()> onFocusChange;
+
+        void focusGained (FocusChangeType cause) override
+        {
+            juce::TextEditor::focusGained (cause);
+            onFocusChange();
+        }
+
+        void focusLost (FocusChangeType cause) override
+        {
+            juce::TextEditor::focusLost (cause);
+            onFocusChange();
+        }
+    };
 
     const juce::String hint;
-    juce::TextEditor editor;
+    Editor editor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AdminTextField)
 };
