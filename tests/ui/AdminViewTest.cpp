@@ -241,6 +241,20 @@ TEST_F (AdminViewTest, UnlockedConsoleWithTheDemoData)
     view->setSize (720, view->preferredHeight (720));
     EXPECT_EQ (betaCard.getX(), customerCard.getX());
     saveSnapshot (*view, "console-unlocked-narrow");
+
+    // What cannot be searched for, or be a tester's address, is refused before anything is sent.
+    view->setSize (1240, view->preferredHeight (1240));
+    auto searches = requestsFor ("/admin/customers").size();
+    field (*view, "E-mail address or name")->setText ("d");
+    button (*view, "Search")->onClick();
+    EXPECT_TRUE (customerCard.statusIsFailure());
+    EXPECT_EQ (requestsFor ("/admin/customers").size(), searches);
+
+    field (*view, "Tester's e-mail address")->setText ("not an address");
+    button (*view, "Add tester")->onClick();
+    EXPECT_TRUE (betaCard.statusIsFailure());
+    EXPECT_TRUE (answers.asked.empty());
+    saveSnapshot (*view, "console-input-refused");
 }
 
 TEST_F (AdminViewTest, EveryChangeAsksFirstAndSendsOneRequestOnlyWhenConfirmed)
