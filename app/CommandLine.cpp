@@ -1,21 +1,18 @@
 #include "app/CommandLine.h"
 
 #include "site/DeepLink.h"
-#include "ui/admin/StaffUnlockOffer.h"
+#include "ui/admin/StaffHandOver.h"
 
 namespace velm
 {
 namespace
 {
-// "--page=admin" opens the staff console for a staff account and offers the unlock while it
-// is locked; for anyone else the option does nothing.
+// "--page=admin" is the staff console's to open: for a staff account only, offering the
+// unlock while it is locked. For anyone else the option does nothing.
 void handOverToStaffConsole (const juce::StringArray& parameters, AppState& state, ui::MainComponent& main)
 {
-    if (! parameters.contains ("--page=admin") || ! state.isStaff())
-        return;
-
-    main.showPage (ui::MainComponent::Page::Admin);
-    ui::offerStaffUnlock (state, main);
+    if (parameters.contains ("--page=admin"))
+        ui::handOverToStaffConsole (state, main, [&main] { main.showPage (ui::MainComponent::Page::Admin); });
 }
 } // namespace
 

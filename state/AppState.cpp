@@ -32,7 +32,8 @@ AppState::AppState()
     : downloads (installerSteps (auth, settings)),
       staff (auth,
              { [this] (StaffConsole::Task job) { pool.addJob (std::move (job)); },
-               [this] (StaffConsole::Task fn) { async (std::move (fn)); }, [this] { sendChangeMessage(); },
+               [this] (StaffConsole::Task fn) { async (std::move (fn)); },
+               [this] { sendChangeMessage(); },
                [this] (const juce::String& title, const juce::String& text)
                {
                    if (onNotice)

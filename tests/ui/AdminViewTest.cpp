@@ -1,6 +1,6 @@
 #include "core/StaffSupport.h"
 #include "ui/admin/AdminView.h"
-#include "ui/admin/StaffUnlockOffer.h"
+#include "ui/admin/StaffHandOver.h"
 #include "ui/look/Palette.h"
 #include "ui/look/VelmLookAndFeel.h"
 
@@ -178,7 +178,10 @@ TEST_F (AdminViewTest, AccountWithoutStaffRightsGetsNoConsole)
     EXPECT_TRUE (visible<VelmButton> (*view).empty());
     EXPECT_TRUE (visible<AdminSection> (*view).empty());
 
-    EXPECT_FALSE (offerStaffUnlock (*state, *view, answers.confirm()));
+    // "--page=admin" at start-up shows nothing and asks nothing.
+    auto shown = false;
+    EXPECT_FALSE (handOverToStaffConsole (*state, *view, [&shown] { shown = true; }, answers.confirm()));
+    EXPECT_FALSE (shown);
     EXPECT_TRUE (answers.asked.empty());
 
     state->unlockAdmin();
@@ -194,18 +197,25 @@ TEST_F (AdminViewTest, LockedConsoleOffersTheUnlockAndCanStopWaiting)
     EXPECT_TRUE (visible<AdminSection> (*view).empty());
     saveSnapshot (*view, "console-locked");
 
-    // The start-up offer asks first; a "no" starts nothing.
-    EXPECT_TRUE (offerStaffUnlock (*state, *view, answers.confirm()));
+    // The start-up hand-over shows the console and offers the unlock; a "no" starts nothing.
+    auto shown = 0;
+    auto show = [&shown] { ++shown; };
+    EXPECT_TRUE (handOverToStaffConsole (*state, *view, show, answers.confirm()));
+    EXPECT_EQ (shown, 1);
     ASSERT_EQ (answers.asked.size(), 1u);
     EXPECT_EQ (answers.asked[0].confirmLabel, "Unlock in browser");
     EXPECT_FALSE (state->staff.isUnlocking());
 
     answers.goAhead = true;
-    EXPECT_TRUE (offerStaffUnlock (*state, *view, answers.confirm()));
+    EXPECT_TRUE (handOverToStaffConsole (*state, *view, show, answers.confirm()));
     pumpUntil ([this] { return view->currentMode() == AdminView::Mode::unlocking; });
     ASSERT_TRUE (opener.openedLink().has_value());
     EXPECT_EQ (test::parameter (*opener.openedLink(), "scope"), "admin");
-    EXPECT_FALSE (offerStaffUnlock (*state, *view, answers.confirm()));
+
+    // While it waits for the browser, the console is shown without asking again.
+    EXPECT_TRUE (handOverToStaffConsole (*state, *view, show, answers.confirm()));
+    EXPECT_EQ (shown, 3);
+    EXPECT_EQ (answers.asked.size(), 2u);
     saveSnapshot (*view, "console-unlocking");
 
     button (*view, "Stop waiting")->onClick();
