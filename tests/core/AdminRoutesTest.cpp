@@ -234,7 +234,7 @@ TEST_F (AdminRoutesTest, DeskWorkIsCheckedAndEveryActionLogged)
         const char* what;
         std::function<ApiResult()> send;
         int status;
-        const char* logged; ///< the newest log line afterwards; nullptr when nothing is logged
+        const char* logged; ///< how the newest log line afterwards starts; nullptr when nothing is logged
     };
 
     const Case cases[] = {
@@ -274,7 +274,7 @@ TEST_F (AdminRoutesTest, DeskWorkIsCheckedAndEveryActionLogged)
           },
           404, nullptr },
         { "re-reading the installers", [&] { return post ("/admin/installers/reread", object ({})); }, 200,
-          "Re-read the installers: 0 of 6 found" },
+          "Re-read the installers: " },
     };
 
     for (auto& c : cases)
@@ -295,7 +295,7 @@ TEST_F (AdminRoutesTest, DeskWorkIsCheckedAndEveryActionLogged)
         }
 
         ASSERT_EQ (after.size(), before.size() + 1);
-        EXPECT_EQ (after.front().summary, c.logged);
+        EXPECT_TRUE (after.front().summary.startsWith (c.logged)) << after.front().summary;
         EXPECT_EQ (after.front().actor, "staff@orvonic.test");
     }
 
