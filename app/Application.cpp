@@ -81,7 +81,7 @@ void Application::initialise (const juce::String&)
 
     if (mainWindow != nullptr)
         if (auto* main = dynamic_cast<ui::MainComponent*> (mainWindow->getContentComponent()))
-            CommandLine::applyStartupOptions (getCommandLineParameterArray(), *main);
+            CommandLine::applyStartupOptions (getCommandLineParameterArray(), *state, *main);
 
     updater::setPresenter (std::make_unique<ui::UpdateDialogs>());
     updater::start();

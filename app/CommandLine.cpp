@@ -1,10 +1,22 @@
 #include "app/CommandLine.h"
 
 #include "site/DeepLink.h"
+#include "ui/admin/StaffHandOver.h"
 
 namespace velm
 {
-void CommandLine::applyStartupOptions (const juce::StringArray& parameters, ui::MainComponent& main)
+namespace
+{
+// "--page=admin" is the staff console's to open: for a staff account only, offering the
+// unlock while it is locked. For anyone else the option does nothing.
+void handOverToStaffConsole (const juce::StringArray& parameters, AppState& state, ui::MainComponent& main)
+{
+    if (parameters.contains ("--page=admin"))
+        ui::handOverToStaffConsole (state, main, [&main] { main.showPage (ui::Page::Admin); });
+}
+} // namespace
+
+void CommandLine::applyStartupOptions (const juce::StringArray& parameters, AppState& state, ui::MainComponent& main)
 {
     juce::Component::SafePointer<ui::MainComponent> safeMain (&main);
 
@@ -12,7 +24,11 @@ void CommandLine::applyStartupOptions (const juce::StringArray& parameters, ui::
     {
         if (parameter.startsWith ("--page="))
         {
-            main.showPage (ui::pageForName (parameter.fromFirstOccurrenceOf ("=", false, false)));
+            // The staff console is the hand-over's to open, once the account is known.
+            auto page = ui::pageForName (parameter.fromFirstOccurrenceOf ("=", false, false));
+
+            if (page != ui::Page::Admin)
+                main.showPage (page);
         }
         else if (parameter.startsWith ("--snapshot="))
         {
@@ -37,5 +53,7 @@ void CommandLine::applyStartupOptions (const juce::StringArray& parameters, ui::
             main.openDeepLink (link);
         }
     }
+
+    handOverToStaffConsole (parameters, state, main);
 }
 } // namespace velm

@@ -10,9 +10,9 @@ namespace velm
 struct CommandLine
 {
     /** Applies the options once, at the end of start-up, then hands every parameter that
-        is a deep link to the main component.
+        is a deep link to the main component, then hands over to the staff console.
     */
-    static void applyStartupOptions (const juce::StringArray& parameters, ui::MainComponent& main);
+    static void applyStartupOptions (const juce::StringArray& parameters, AppState& state, ui::MainComponent& main);
 
     /** Delay before "--snapshot=" takes its pictures, so the first refresh can land. */
     static constexpr int snapshotDelayMs = 16000;

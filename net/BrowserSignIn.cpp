@@ -15,7 +15,8 @@ constexpr size_t stateBytes = 24;
 constexpr int shortestVerifier = 43;
 constexpr int shortestState = 16;
 
-juce::var codeExchange (const juce::String& code, const juce::String& verifier, const juce::String& redirectUri)
+juce::var codeExchange (const juce::String& code, const juce::String& verifier, const juce::String& redirectUri,
+                        const juce::String& scope)
 {
     auto* body = new juce::DynamicObject();
     body->setProperty ("grant_type", "authorization_code");
@@ -23,13 +24,17 @@ juce::var codeExchange (const juce::String& code, const juce::String& verifier, 
     body->setProperty ("code_verifier", verifier);
     body->setProperty ("redirect_uri", redirectUri);
     body->setProperty ("client_id", site::clientId());
+
+    if (scope.isNotEmpty())
+        body->setProperty ("scope", scope);
+
     return juce::var (body);
 }
 
-SignInResult exchange (const juce::String& code, const juce::String& verifier, const juce::String& redirectUri,
-                       const std::function<bool (const juce::var&)>& keepTokens, juce::String& errorText)
+SignInResult exchange (const BrowserConfirmation& confirmation, const juce::String& code, const juce::String& verifier,
+                       const juce::String& redirectUri, juce::String& errorText)
 {
-    auto answer = apiRequest ("POST", "/token", codeExchange (code, verifier, redirectUri));
+    auto answer = confirmation.exchange (codeExchange (code, verifier, redirectUri, confirmation.scope));
 
     if (answer.status == 0)
     {
@@ -43,11 +48,11 @@ SignInResult exchange (const juce::String& code, const juce::String& verifier, c
         return SignInResult::failed;
     }
 
-    return keepTokens (answer.json) ? SignInResult::signedIn : SignInResult::failed;
+    return confirmation.keepAnswer (answer.json) ? SignInResult::signedIn : SignInResult::failed;
 }
 
-SignInResult attempt (const std::atomic<bool>& cancelled, const AuthSession::SignInTimings& timings,
-                      const std::function<bool (const juce::var&)>& keepTokens, juce::String& errorText)
+SignInResult attempt (const BrowserConfirmation& confirmation, const std::atomic<bool>& cancelled,
+                      const AuthSession::SignInTimings& timings, juce::String& errorText)
 {
     auto verifier = randomBase64Url (verifierBytes);
     auto state = randomBase64Url (stateBytes);
@@ -71,10 +76,11 @@ SignInResult attempt (const std::atomic<bool>& cancelled, const AuthSession::Sig
     request.codeChallenge = codeChallengeFor (verifier);
     request.state = state;
     request.deviceName = computerName();
+    request.scope = confirmation.scope;
     openLinkWithParameters (signInPageUrl (request));
 
-    auto outcome =
-        receiver.waitForCallback (state, cancelled, { timings.deadlineMs, timings.acceptSliceMs, timings.readSliceMs });
+    auto outcome = receiver.waitForCallback (
+        state, cancelled, { timings.deadlineMs, timings.acceptSliceMs, timings.readSliceMs }, confirmation.pages);
     receiver.close();
 
     switch (outcome.kind)
@@ -89,23 +95,32 @@ SignInResult attempt (const std::atomic<bool>& cancelled, const AuthSession::Sig
             break;
     }
 
-    return exchange (outcome.code, verifier, request.redirectUri, keepTokens, errorText);
+    return exchange (confirmation, outcome.code, verifier, request.redirectUri, errorText);
 }
 } // namespace
+
+SignInResult confirmThroughBrowser (const BrowserConfirmation& confirmation, const std::atomic<bool>& cancelled,
+                                    const AuthSession::SignInTimings& timings, juce::String& errorText)
+{
+    errorText.clear();
+    auto result = attempt (confirmation, cancelled, timings, errorText);
+
+    if (result == SignInResult::signedIn)
+        juce::Logger::writeToLog (confirmation.logName + ": done");
+    else if (errorText.isNotEmpty())
+        juce::Logger::writeToLog (confirmation.logName + ": did not complete: " + oneLogLine (errorText));
+    else
+        juce::Logger::writeToLog (confirmation.logName + ": did not complete");
+
+    return result;
+}
 
 SignInResult signInThroughBrowser (const std::atomic<bool>& cancelled, const AuthSession::SignInTimings& timings,
                                    const std::function<bool (const juce::var&)>& keepTokens, juce::String& errorText)
 {
-    errorText.clear();
-    auto result = attempt (cancelled, timings, keepTokens, errorText);
-
-    if (result == SignInResult::signedIn)
-        juce::Logger::writeToLog ("sign-in: done");
-    else if (errorText.isNotEmpty())
-        juce::Logger::writeToLog ("sign-in: did not complete: " + oneLogLine (errorText));
-    else
-        juce::Logger::writeToLog ("sign-in: did not complete");
-
-    return result;
+    BrowserConfirmation signIn;
+    signIn.exchange = [] (const juce::var& body) { return apiRequest ("POST", "/token", body); };
+    signIn.keepAnswer = keepTokens;
+    return confirmThroughBrowser (signIn, cancelled, timings, errorText);
 }
 } // namespace velm

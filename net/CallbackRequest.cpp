@@ -75,25 +75,24 @@ std::optional<std::string> firstParameter (const std::string& query, const std::
 struct Page
 {
     int status;
-    const char* title;
-    const char* message;
+    CallbackPage words;
 };
 
-Page pageFor (CallbackAnswer answer)
+Page pageFor (CallbackAnswer answer, const CallbackPages& pages)
 {
     switch (answer)
     {
         case CallbackAnswer::declined:
-            return { 200, "Sign-in cancelled", "Nothing was connected. You can close this tab." };
+            return { 200, pages.declined };
         case CallbackAnswer::signedIn:
-            return { 200, "You are signed in", "You can close this tab and go back to Orvo Velm." };
+            return { 200, pages.signedIn };
         case CallbackAnswer::wentWrong:
-            return { 200, "Something went wrong", "Go back to Orvo Velm and choose Sign in again." };
+            return { 200, pages.wentWrong };
         case CallbackAnswer::notFound:
             break;
     }
 
-    return { 404, "Not found", "Go back to Orvo Velm." };
+    return { 404, { "Not found", "Go back to Orvo Velm." } };
 }
 
 constexpr const char* pageStyle =
@@ -147,17 +146,24 @@ CallbackVerdict judgeCallbackRequest (const std::string& request, const juce::St
     return { CallbackAnswer::wentWrong, {} };
 }
 
-std::string callbackAnswerBytes (CallbackAnswer answer)
+CallbackPages CallbackPages::signIn()
 {
-    auto page = pageFor (answer);
+    return { { "Sign-in cancelled", "Nothing was connected. You can close this tab." },
+             { "You are signed in", "You can close this tab and go back to Orvo Velm." },
+             { "Something went wrong", "Go back to Orvo Velm and choose Sign in again." } };
+}
+
+std::string callbackAnswerBytes (CallbackAnswer answer, const CallbackPages& pages)
+{
+    auto page = pageFor (answer, pages);
 
     std::string body =
         "<!doctype html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Orvo Velm</title><style>";
     body += pageStyle;
     body += "</style></head><body><div class=\"c\"><p class=\"e\">Orvo Velm</p><h1>";
-    body += page.title;
+    body += page.words.title;
     body += "</h1><p>";
-    body += page.message;
+    body += page.words.message;
     body += "</p></div></body></html>\n";
 
     std::string head =

@@ -32,8 +32,26 @@ struct CallbackVerdict
 */
 CallbackVerdict judgeCallbackRequest (const std::string& request, const juce::String& expectedState);
 
+/** The title and message of one answer page; fixed texts of the program. */
+struct CallbackPage
+{
+    std::string title;
+    std::string message;
+};
+
+/** The words of the three 200 pages; the "Not found" page is the same for every flow. */
+struct CallbackPages
+{
+    CallbackPage declined;
+    CallbackPage signedIn;
+    CallbackPage wentWrong;
+
+    /** The browser sign-in's pages. */
+    static CallbackPages signIn();
+};
+
 /** The whole HTTP answer for a page: status line, headers and the HTML document. No text
     of the request ever goes into it.
 */
-std::string callbackAnswerBytes (CallbackAnswer answer);
+std::string callbackAnswerBytes (CallbackAnswer answer, const CallbackPages& pages = CallbackPages::signIn());
 } // namespace velm

@@ -1,6 +1,5 @@
 #include "net/LoopbackReceiver.h"
 
-#include "net/CallbackRequest.h"
 #include "platform/SocketSend.h"
 
 namespace velm
@@ -54,7 +53,8 @@ void LoopbackReceiver::close()
 }
 
 CallbackOutcome LoopbackReceiver::waitForCallback (const juce::String& expectedState,
-                                                   const std::atomic<bool>& cancelled, const Waits& waits)
+                                                   const std::atomic<bool>& cancelled, const Waits& waits,
+                                                   const CallbackPages& pages)
 {
     const auto deadline = now() + waits.deadlineMs;
 
@@ -80,7 +80,7 @@ CallbackOutcome LoopbackReceiver::waitForCallback (const juce::String& expectedS
             continue;
 
         auto verdict = judgeCallbackRequest (readRequest (*connection, cancelled, deadline, waits), expectedState);
-        auto answer = callbackAnswerBytes (verdict.answer);
+        auto answer = callbackAnswerBytes (verdict.answer, pages);
         platform::sendAllWithoutSignal (connection->getRawSocketHandle(), answer.data(), answer.size(),
                                         waits.readSliceMs);
         connection->close();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/CallbackRequest.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -49,11 +51,11 @@ public:
     /** The listening port; 0 before open() succeeded. */
     int port() const { return listeningPort; }
 
-    /** Answers requests until a usable callback arrives, `cancelled` is seen set (checked
-        at least every accept slice) or the deadline, counted from now, has passed.
+    /** Answers requests with `pages` until a usable callback arrives, `cancelled` is seen
+        set (checked at least every accept slice) or the deadline, counted from now, has passed.
     */
     CallbackOutcome waitForCallback (const juce::String& expectedState, const std::atomic<bool>& cancelled,
-                                     const Waits& waits);
+                                     const Waits& waits, const CallbackPages& pages = CallbackPages::signIn());
 
     /** Frees the port. */
     void close();

@@ -40,7 +40,7 @@ juce::String loopbackRedirectUri (int port)
 
 juce::URL signInPageUrl (const SignInRequest& request)
 {
-    return juce::URL (site::authorizeUrl())
+    auto url = juce::URL (site::authorizeUrl())
         .withParameter ("response_type", "code")
         .withParameter ("client_id", site::clientId())
         .withParameter ("redirect_uri", request.redirectUri)
@@ -50,5 +50,7 @@ juce::URL signInPageUrl (const SignInRequest& request)
         .withParameter ("device_name", request.deviceName.isNotEmpty() ? request.deviceName : juce::String ("PC"))
         .withParameter ("platform", platform::names::platformKey)
         .withParameter ("velm_version", identity::applicationVersion);
+
+    return request.scope.isEmpty() ? url : url.withParameter ("scope", request.scope);
 }
 } // namespace velm

@@ -23,10 +23,11 @@ struct SignInRequest
     juce::String codeChallenge;
     juce::String state;
     juce::String deviceName; ///< the computer's name; "PC" is sent when empty
+    juce::String scope;      ///< what else the page is asked to confirm; not sent when empty
 };
 
 /** The sign-in page (`site::authorizeUrl`) with the request's parameters, in the order the
-    site documents them.
+    site documents them, and "scope" last when the request has one.
 */
 juce::URL signInPageUrl (const SignInRequest& request);
 } // namespace velm

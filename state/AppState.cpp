@@ -29,7 +29,16 @@ juce::MemoryBlock utf8 (const juce::String& text)
 } // namespace
 
 AppState::AppState()
-    : downloads (installerSteps (auth, settings))
+    : downloads (installerSteps (auth, settings)),
+      staff (auth,
+             { [this] (StaffConsole::Task job) { pool.addJob (std::move (job)); },
+               [this] (StaffConsole::Task fn) { async (std::move (fn)); },
+               [this] { sendChangeMessage(); },
+               [this] (const juce::String& title, const juce::String& text)
+               {
+                   if (onNotice)
+                       onNotice (title, text);
+               } })
 {
     self = this;
     auth.onSessionEnded = [this] { async ([this] { sessionEnded(); }); };
@@ -45,6 +54,7 @@ AppState::~AppState()
     downloads.removeChangeListener (this);
     imageCache.removeChangeListener (this);
     auth.cancelSignIn();
+    staff.lock();
     pool.removeAllJobs (true, 15000);
 }
 
@@ -168,6 +178,9 @@ void AppState::finishRefresh (const RefreshAnswers& answers)
             accountJson = answers.account;
         }
 
+        if (! account.admin)
+            staff.lock();
+
         hasLibrary = true;
         betasJson = answers.betas;
         mergeBetas (betasJson);
@@ -286,6 +299,7 @@ void AppState::signOut()
 
 void AppState::clearAccount()
 {
+    staff.lock();
     library = {};
     account = {};
     libraryJson = accountJson = betasJson = juce::var();
@@ -303,6 +317,31 @@ void AppState::sessionEnded()
     if (hadLibrary && onNotice)
         onNotice ("You were signed out",
                   "This computer was disconnected from your account, or your password changed. Sign in again to see your plugins.");
+}
+
+//==============================================================================
+bool AppState::isStaff() const
+{
+    return account.admin && auth.isSignedIn();
+}
+
+void AppState::unlockAdmin()
+{
+    if (isStaff())
+        staff.unlock();
+}
+
+void AppState::lockAdmin()
+{
+    staff.lock();
+}
+
+void AppState::adminCall (const StaffRequest& request, std::function<void (const ApiResult&)> done)
+{
+    if (! isStaff())
+        staff.lock();
+
+    staff.call (request, std::move (done));
 }
 
 //==============================================================================

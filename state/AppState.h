@@ -11,6 +11,7 @@
 #include "model/Settings.h"
 #include "model/UserAccount.h"
 #include "net/AuthSession.h"
+#include "state/StaffConsole.h"
 
 #include <juce_events/juce_events.h>
 
@@ -52,6 +53,9 @@ public:
     /** Artwork for the pages; the application installs the picture decoder. */
     ImageCache imageCache;
 
+    /** The staff console's unlock, its short-lived staff token and its calls. */
+    StaffConsole staff;
+
     //==============================================================================
     // Published state; read by the pages, written on the message thread only.
     Manifest manifest;
@@ -87,6 +91,23 @@ public:
 
     /** Starts the hourly refresh timer. */
     void startRefreshTimer (int intervalMs = 3600000) { startTimer (intervalMs); }
+
+    //==============================================================================
+    // The staff console, for staff accounts only.
+
+    /** Signed in with an account the site marks as staff. */
+    bool isStaff() const;
+
+    /** Starts the second confirmation in the browser that unlocks the console for 15 minutes. */
+    void unlockAdmin();
+
+    /** Locks the console again at once. */
+    void lockAdmin();
+
+    /** Sends a console request with the staff token; `done` gets the answer on the message
+        thread. Nothing is sent while the console is locked or the account is not staff.
+    */
+    void adminCall (const StaffRequest& request, std::function<void (const ApiResult&)> done);
 
     /** Jobs that keep the program from quitting without asking. */
     int activeJobCount() const { return downloads.activeCount(); }

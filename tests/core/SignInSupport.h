@@ -62,6 +62,9 @@ public:
 
     ~StandInOpener() { setenv ("PATH", previousPath.c_str(), 1); }
 
+    /** Forgets the link opened so far, so that openedLink() waits for the next one. */
+    void forget() { record.deleteFile(); }
+
     /** The link once the opener has written it; nothing when it never ran. */
     std::optional<juce::URL> openedLink() const
     {

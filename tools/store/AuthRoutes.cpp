@@ -29,7 +29,43 @@ void tokenAnswer (httplib::Response& response, const IssuedTokens& tokens)
     reply::json (response, 200, jsonText (juce::var (answer)));
 }
 
-void exchangeToken (const httplib::Request& request, httplib::Response& response)
+void exchangeStaffCode (const httplib::Request& request, httplib::Response& response, const juce::var& body,
+                        const AuthOptions& options)
+{
+    // Whose confirmation this is comes from the session, checked before the code is used up.
+    if (auto check = checkAccessToken (request); check != TokenCheck::valid)
+        return refuseAccessToken (response, check);
+
+    auto& registry = TokenRegistry::shared();
+    auto sessionToken = request.get_header_value (accessTokenHeader);
+    auto account = registry.accountOf (sessionToken);
+    auto grant = registry.redeemGrant (textMember (body, "code"), textMember (body, "code_verifier"),
+                                       textMember (body, "redirect_uri"), textMember (body, "client_id"));
+
+    if (! grant.has_value() || grant->scope != staffScope)
+        return siteError (response, 400, "invalid_grant",
+                          "This staff confirmation could not be completed. Choose Unlock again.");
+
+    if (! account.has_value() || grant->account != *account || ! demo::isStaff (*account))
+        return siteError (response, 403, "orvo_velm_not_staff", "This account has no staff access.");
+
+    auto staff = registry.issueStaffToken (sessionToken);
+
+    if (! staff.has_value())
+        return refuseAccessToken (response, TokenCheck::invalid);
+
+    auto* answer = new juce::DynamicObject();
+    answer->setProperty ("access_token", juce::String (staff->accessToken));
+    answer->setProperty ("expires_in", staff->expiresIn);
+    answer->setProperty ("scope", staffScope);
+    answer->setProperty ("token_type", "Bearer");
+    reply::json (response, 200, jsonText (juce::var (answer)));
+
+    if (options.onStaffUnlock)
+        options.onStaffUnlock (*account);
+}
+
+void exchangeToken (const httplib::Request& request, httplib::Response& response, const AuthOptions& options)
 {
     auto body = juce::JSON::parse (juce::String::fromUTF8 (request.body.data(), (int) request.body.size()));
 
@@ -37,7 +73,14 @@ void exchangeToken (const httplib::Request& request, httplib::Response& response
         return siteError (response, 400, "invalid_request", "The request is not valid.");
 
     auto grant = textMember (body, "grant_type");
+    auto scope = textMember (body, "scope");
     auto& registry = TokenRegistry::shared();
+
+    if (grant == "authorization_code" && scope == staffScope)
+        return exchangeStaffCode (request, response, body, options);
+
+    if (! scope.empty())
+        return siteError (response, 400, "invalid_scope", "This kind of access is not offered.");
 
     if (grant == "authorization_code")
     {
@@ -69,7 +112,8 @@ Handler needingToken (std::function<juce::var (const httplib::Request&)> answer)
     };
 }
 
-void authorize (const httplib::Request& request, httplib::Response& response, bool approved)
+void authorize (const httplib::Request& request, httplib::Response& response, bool approved,
+                const std::string& account)
 {
     auto signIn = readAuthorizeRequest (request);
 
@@ -87,7 +131,12 @@ void authorize (const httplib::Request& request, httplib::Response& response, bo
         return;
     }
 
-    auto code = TokenRegistry::shared().issueCode ({ knownClientId, signIn->redirectUri, signIn->codeChallenge });
+    // Staff access is refused here already for anyone but staff, not only at "/token".
+    if (signIn->scope == staffScope && ! demo::isStaff (account))
+        return response.set_redirect (callbackLocation (*signIn, "error", "access_denied"), 302);
+
+    auto code = TokenRegistry::shared().issueCode (
+        { knownClientId, signIn->redirectUri, signIn->codeChallenge, account, signIn->scope });
     response.set_redirect (callbackLocation (*signIn, "code", code), 302);
 }
 } // namespace
@@ -120,27 +169,37 @@ void siteError (httplib::Response& response, int status, const std::string& code
 void addAuthRoutes (Store& store, const std::string& origin, AuthOptions options)
 {
     store.route ("GET", authorizePath, [options] (const httplib::Request& request, httplib::Response& response) {
-        authorize (request, response, options.autoApprove);
+        authorize (request, response, options.autoApprove, options.autoApproveAccount);
     });
 
     store.route ("POST", authorizePath, [] (const httplib::Request& request, httplib::Response& response) {
-        if (request.get_param_value ("decision") == "approve")
-            return authorize (request, response, true);
+        auto decision = request.get_param_value ("decision");
+
+        if (decision == approveAsUser)
+            return authorize (request, response, true, demoUserAccount);
+
+        if (decision == approveAsStaff)
+            return authorize (request, response, true, demoStaffAccount);
 
         if (auto signIn = readAuthorizeRequest (request))
             return response.set_redirect (callbackLocation (*signIn, "error", "access_denied"), 302);
 
-        authorize (request, response, false);
+        authorize (request, response, false, {});
     });
 
-    store.apiRoute ("POST", "/token", exchangeToken);
+    store.apiRoute ("POST", "/token", [options] (const httplib::Request& request, httplib::Response& response) {
+        exchangeToken (request, response, options);
+    });
 
     store.apiRoute ("POST", "/revoke", [] (const httplib::Request& request, httplib::Response& response) {
         TokenRegistry::shared().revoke (request.get_header_value (accessTokenHeader));
         reply::json (response, 200, "{\"revoked\":true}");
     });
 
-    store.apiRoute ("GET", "/me", needingToken ([origin] (const httplib::Request&) { return demo::account (origin); }));
+    store.apiRoute ("GET", "/me", needingToken ([origin] (const httplib::Request& request) {
+                        auto account = TokenRegistry::shared().accountOf (request.get_header_value (accessTokenHeader));
+                        return demo::account (origin, account.value_or (demoUserAccount));
+                    }));
     store.apiRoute ("GET", "/library", needingToken ([origin] (const httplib::Request&) { return demo::library (origin); }));
 
     auto installers = juce::File (juce::String (store.home())).getChildFile ("installers");

@@ -26,11 +26,22 @@ struct AuthOptions
 {
     /** The sign-in page sends the browser back with a code at once, without asking. */
     bool autoApprove = false;
+
+    /** Who the page approves as when it does not ask (TokenRegistry's account names). */
+    std::string autoApproveAccount = demoUserAccount;
+
+    /** Told the account of every staff unlock the site grants. */
+    std::function<void (const std::string& account)> onStaffUnlock;
 };
 
 /** The sign-in page at authorizePath, "/token" (authorization code with PKCE, and refresh),
-    "/revoke", and the demo user's "/me", "/library" and "/betas", which need a valid token.
-    `origin` is the address the client uses for the store.
+    "/revoke", and the signed-in account's "/me", "/library" and "/betas", which need a
+    valid token. `origin` is the address the client uses for the store.
+
+    The staff confirmation is the sign-in page with the scope "admin": only the staff
+    member can give it, and "/token" exchanges its code (with "scope": "admin") only when
+    the request carries a valid access token of that same staff account. The answer holds
+    a staff token and its lifetime, and no refresh token.
 */
 void addAuthRoutes (Store& store, const std::string& origin, AuthOptions options = {});
 } // namespace velm::store

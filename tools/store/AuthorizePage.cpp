@@ -96,7 +96,8 @@ std::string page (const std::string& title, const std::string& content)
 std::optional<AuthorizeRequest> readAuthorizeRequest (const httplib::Request& request)
 {
     AuthorizeRequest result { request.get_param_value ("redirect_uri"), request.get_param_value ("code_challenge"),
-                              request.get_param_value ("state"), request.get_param_value ("device_name") };
+                              request.get_param_value ("state"), request.get_param_value ("device_name"),
+                              request.get_param_value ("scope") };
 
     if (request.get_param_value ("response_type") != "code" || request.get_param_value ("client_id") != knownClientId ||
         request.get_param_value ("code_challenge_method") != "S256")
@@ -108,24 +109,39 @@ std::optional<AuthorizeRequest> readAuthorizeRequest (const httplib::Request& re
     if (result.state.empty() || result.state.size() > longestState || ! isLoopbackCallback (result.redirectUri))
         return std::nullopt;
 
+    if (! result.scope.empty() && result.scope != staffScope)
+        return std::nullopt;
+
     return result;
 }
 
 std::string approvalPage (const AuthorizeRequest& request)
 {
-    auto device = request.deviceName.empty() ? std::string ("this computer") : request.deviceName;
+    auto device = escapedHtml (request.deviceName.empty() ? std::string ("this computer") : request.deviceName);
+    auto form = "<form method=\"post\" action=\"" + std::string (authorizePath) + "\">" +
+                hiddenField ("response_type", "code") + hiddenField ("client_id", knownClientId) +
+                hiddenField ("redirect_uri", request.redirectUri) +
+                hiddenField ("code_challenge", request.codeChallenge) + hiddenField ("code_challenge_method", "S256") +
+                hiddenField ("state", request.state) + hiddenField ("device_name", request.deviceName);
+    auto button = [] (const char* kind, const char* decision, const char* text) {
+        return std::string ("<button class=\"") + kind + "\" name=\"decision\" value=\"" + decision + "\">" + text +
+               "</button>";
+    };
+
+    if (request.scope == staffScope)
+        return page ("Confirm staff access",
+                     "<p>Orvo Velm on " + device +
+                         " asks to unlock the staff console for 15 minutes. Every change made there is "
+                         "recorded in the activity log.</p>" +
+                         form + hiddenField ("scope", request.scope) +
+                         button ("go", approveAsStaff, "Confirm as the demo staff member") +
+                         button ("no", "decline", "Cancel") + "</form>");
 
     return page ("Sign in to Orvo Velm",
-                 "<p>Orvo Velm on " + escapedHtml (device) +
-                     " asks to use the demo account.</p>"
-                     "<form method=\"post\" action=\"" +
-                     authorizePath + "\">" + hiddenField ("response_type", "code") +
-                     hiddenField ("client_id", knownClientId) + hiddenField ("redirect_uri", request.redirectUri) +
-                     hiddenField ("code_challenge", request.codeChallenge) +
-                     hiddenField ("code_challenge_method", "S256") + hiddenField ("state", request.state) +
-                     hiddenField ("device_name", request.deviceName) +
-                     "<button class=\"go\" name=\"decision\" value=\"approve\">Sign in as the demo user</button>"
-                     "<button class=\"no\" name=\"decision\" value=\"decline\">Cancel</button></form>");
+                 "<p>Orvo Velm on " + device + " asks to use one of the demo accounts.</p>" + form +
+                     button ("go", approveAsUser, "Sign in as the demo user") +
+                     button ("go", approveAsStaff, "Sign in as the demo staff member") +
+                     button ("no", "decline", "Cancel") + "</form>");
 }
 
 std::string invalidRequestPage()

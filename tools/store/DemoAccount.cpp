@@ -3,6 +3,7 @@
 #include "tools/store/DemoData.h"
 #include "tools/store/DemoMarketing.h"
 #include "tools/store/JsonBuild.h"
+#include "tools/store/TokenRegistry.h"
 
 namespace velm::store::demo
 {
@@ -43,6 +44,33 @@ juce::var account (const std::string& origin)
                                            { "until", renewal },
                                            { "subscribe_url", site + "/vantry/" },
                                            { "manage_url", site + "/my-account/subscriptions/" } }) } });
+}
+
+juce::var account (const std::string& origin, const std::string& accountName)
+{
+    if (! isStaff (accountName))
+        return account (origin);
+
+    const juce::String site (origin);
+
+    return jsonObject ({ { "display_name", "Demo Staff" },
+                         { "email", juce::String (emailOf (accountName)) },
+                         { "account_url", site + "/my-account/" },
+                         { "avatar_url", "" },
+                         { "admin", true },
+                         { "vantry", jsonObject ({ { "available", true },
+                                                   { "active", false },
+                                                   { "subscribe_url", site + "/vantry/" } }) } });
+}
+
+bool isStaff (const std::string& accountName)
+{
+    return accountName == demoStaffAccount;
+}
+
+std::string emailOf (const std::string& accountName)
+{
+    return isStaff (accountName) ? "staff@orvonic.test" : "demo@orvonic.test";
 }
 
 juce::var library (const std::string& origin)

@@ -1,6 +1,8 @@
+#include "tools/store/AdminRoutes.h"
 #include "tools/store/ArtworkRoutes.h"
 #include "tools/store/AuthRoutes.h"
 #include "tools/store/CatalogueRoutes.h"
+#include "tools/store/DemoAccount.h"
 #include "tools/store/DownloadRoutes.h"
 #include "tools/store/EventRoutes.h"
 #include "tools/store/Store.h"
@@ -23,9 +25,10 @@ void requestStop (int)
 
 int usage()
 {
-    std::cerr << "usage: velm-store [--port N] [--home FOLDER] [--auto-approve]\n"
+    std::cerr << "usage: velm-store [--port N] [--home FOLDER] [--auto-approve[=staff]]\n"
                  "Serves the demo store on https://localhost:N (default 8443), bound to 127.0.0.1.\n"
-                 "--auto-approve: the sign-in page signs the demo user in without asking.\n";
+                 "--auto-approve: the sign-in page signs the demo user in without asking;\n"
+                 "--auto-approve=staff: the demo staff member, who can also unlock the staff console.\n";
     return 2;
 }
 } // namespace
@@ -47,13 +50,26 @@ int main (int argc, char** argv)
         };
 
         if (argument == "--auto-approve")
+        {
             auth.autoApprove = true;
+        }
+        else if (argument == "--auto-approve=staff")
+        {
+            auth.autoApprove = true;
+            auth.autoApproveAccount = velm::store::demoStaffAccount;
+        }
         else if (auto* port = value ("--port"))
+        {
             options.port = std::atoi (port);
+        }
         else if (auto* home = value ("--home"))
+        {
             options.home = home;
+        }
         else
+        {
             return usage();
+        }
     }
 
     if (options.port <= 0 || options.port > 65535)
@@ -61,8 +77,14 @@ int main (int argc, char** argv)
 
     velm::store::Store store (options);
     auto origin = "https://localhost:" + std::to_string (options.port);
+    auto desk = std::make_shared<velm::store::StaffDesk>();
+    auth.onStaffUnlock = [desk] (const std::string& account) {
+        desk->record (velm::store::demo::emailOf (account), "console.unlock", "Unlocked the staff console");
+    };
+
     velm::store::addCatalogueRoutes (store, origin);
     velm::store::addAuthRoutes (store, origin, auth);
+    velm::store::addAdminRoutes (store, desk);
     velm::store::addDownloadRoutes (store, origin);
     velm::store::addEventRoutes (store, std::make_shared<velm::store::EventLog>(), true);
     velm::store::addArtworkRoutes (store);

@@ -59,30 +59,41 @@ std::string TokenRegistry::issueCode (const CodeGrant& grant)
     return code;
 }
 
+std::optional<CodeGrant> TokenRegistry::redeemGrant (const std::string& code, const std::string& verifier,
+                                                     const std::string& redirectUri, const std::string& clientId)
+{
+    std::lock_guard<std::mutex> guard (lock);
+    auto found = codes.find (code);
+
+    if (found == codes.end())
+        return std::nullopt;
+
+    auto pending = found->second;
+    codes.erase (found);
+
+    if (Clock::now() - pending.issued > codeLifetime || pending.grant.clientId != clientId ||
+        pending.grant.redirectUri != redirectUri || ! isWellFormedVerifier (verifier) ||
+        s256 (verifier) != pending.grant.codeChallenge)
+        return std::nullopt;
+
+    return pending.grant;
+}
+
 std::optional<IssuedTokens> TokenRegistry::redeemCode (const std::string& code, const std::string& verifier,
                                                        const std::string& redirectUri, const std::string& clientId)
 {
-    {
-        std::lock_guard<std::mutex> guard (lock);
-        auto found = codes.find (code);
+    auto grant = redeemGrant (code, verifier, redirectUri, clientId);
 
-        if (found == codes.end())
-            return std::nullopt;
+    if (! grant.has_value() || ! grant->scope.empty())
+        return std::nullopt;
 
-        auto pending = found->second;
-        codes.erase (found);
-
-        if (Clock::now() - pending.issued > codeLifetime || pending.grant.clientId != clientId ||
-            pending.grant.redirectUri != redirectUri || ! isWellFormedVerifier (verifier) ||
-            s256 (verifier) != pending.grant.codeChallenge)
-            return std::nullopt;
-    }
-
-    return startSession();
+    return startSession (grant->account, randomToken ("session-"));
 }
 
 std::optional<IssuedTokens> TokenRegistry::rotate (const std::string& refreshToken)
 {
+    std::string account, id;
+
     {
         std::lock_guard<std::mutex> guard (lock);
         auto found = sessions.find (refreshToken);
@@ -92,10 +103,12 @@ std::optional<IssuedTokens> TokenRegistry::rotate (const std::string& refreshTok
 
         accessOwners.erase (found->second.accessToken);
         retiredAccessTokens.insert (found->second.accessToken);
+        account = found->second.account;
+        id = found->second.id;
         sessions.erase (found);
     }
 
-    return startSession();
+    return startSession (account, id);
 }
 
 void TokenRegistry::revoke (const std::string& accessToken)
@@ -105,6 +118,11 @@ void TokenRegistry::revoke (const std::string& accessToken)
 
     if (owner == accessOwners.end())
         return;
+
+    auto id = sessions.at (owner->second).id;
+
+    for (auto staff = staffTokens.begin(); staff != staffTokens.end();)
+        staff = staff->second.sessionId == id ? staffTokens.erase (staff) : std::next (staff);
 
     sessions.erase (owner->second);
     accessOwners.erase (owner);
@@ -129,9 +147,58 @@ TokenCheck TokenRegistry::check (const std::string& accessToken) const
     return Clock::now() < session.accessExpires ? TokenCheck::valid : TokenCheck::expired;
 }
 
-IssuedTokens TokenRegistry::issueTokens()
+const TokenRegistry::Session* TokenRegistry::sessionOf (const std::string& accessToken) const
 {
-    return startSession();
+    auto owner = accessOwners.find (accessToken);
+
+    if (accessToken.empty() || owner == accessOwners.end())
+        return nullptr;
+
+    auto& session = sessions.at (owner->second);
+    return Clock::now() < session.accessExpires ? &session : nullptr;
+}
+
+std::optional<std::string> TokenRegistry::accountOf (const std::string& accessToken) const
+{
+    std::lock_guard<std::mutex> guard (lock);
+
+    if (auto* session = sessionOf (accessToken))
+        return session->account;
+
+    return std::nullopt;
+}
+
+std::optional<IssuedTokens> TokenRegistry::issueStaffToken (const std::string& sessionAccessToken)
+{
+    auto staffToken = randomToken ("staff-");
+    std::lock_guard<std::mutex> guard (lock);
+    auto* session = sessionOf (sessionAccessToken);
+
+    if (session == nullptr || staffToken.empty())
+        return std::nullopt;
+
+    staffTokens[staffToken] = { session->id, session->account,
+                                Clock::now() + std::chrono::seconds (staffLifetimeSeconds) };
+    return IssuedTokens { staffToken, {}, staffLifetimeSeconds };
+}
+
+StaffTokenCheck TokenRegistry::checkStaffToken (const std::string& staffToken) const
+{
+    std::lock_guard<std::mutex> guard (lock);
+    auto found = staffTokens.find (staffToken);
+
+    if (staffToken.empty() || found == staffTokens.end())
+        return {};
+
+    if (Clock::now() >= found->second.expires)
+        return { TokenCheck::expired, found->second.account };
+
+    return { TokenCheck::valid, found->second.account };
+}
+
+IssuedTokens TokenRegistry::issueTokens (const std::string& account)
+{
+    return startSession (account, randomToken ("session-"));
 }
 
 void TokenRegistry::setAccessLifetime (int seconds)
@@ -148,6 +215,14 @@ void TokenRegistry::expireAccessTokens()
         session.accessExpires = Clock::now();
 }
 
+void TokenRegistry::expireStaffTokens()
+{
+    std::lock_guard<std::mutex> guard (lock);
+
+    for (auto& [staffToken, grant] : staffTokens)
+        grant.expires = Clock::now();
+}
+
 void TokenRegistry::reset()
 {
     std::lock_guard<std::mutex> guard (lock);
@@ -156,15 +231,17 @@ void TokenRegistry::reset()
     sessions.clear();
     accessOwners.clear();
     retiredAccessTokens.clear();
+    staffTokens.clear();
 }
 
-IssuedTokens TokenRegistry::startSession()
+IssuedTokens TokenRegistry::startSession (const std::string& account, std::string id)
 {
     IssuedTokens tokens { randomToken ("access-"), randomToken ("refresh-"), 0 };
     std::lock_guard<std::mutex> guard (lock);
     tokens.expiresIn = accessLifetimeSeconds;
     sessions[tokens.refreshToken] = { tokens.accessToken, tokens.refreshToken,
-                                      Clock::now() + std::chrono::seconds (accessLifetimeSeconds) };
+                                      Clock::now() + std::chrono::seconds (accessLifetimeSeconds), account,
+                                      std::move (id) };
     accessOwners[tokens.accessToken] = tokens.refreshToken;
     return tokens;
 }
