@@ -174,7 +174,7 @@ void HeaderBar::update()
     signInButton.setVisible (! signedIn);
     account.setVisible (signedIn);
     betaTab.setVisible (signedIn && ! state.betaSlugs.empty());
-    adminTab.setVisible (signedIn && state.account.admin);
+    adminTab.setVisible (state.isStaff());
     bell.setVisible (! state.currentMarketing().inbox.empty());
 
     bell.repaint();

@@ -265,7 +265,7 @@ void MainComponent::changeListenerCallback (juce::ChangeBroadcaster*)
     if (currentPage == Page::Settings)
         updatePageSize();
 
-    if (currentPage == Page::Admin && (! isSignedIn() || ! state.account.admin))
+    if (currentPage == Page::Admin && ! state.isStaff())
         showPage (Page::Library);
 
     if (currentPage == Page::Beta && (! isSignedIn() || state.betaSlugs.empty()))
