@@ -5,8 +5,8 @@
 #include "app/LogFiles.h"
 #include "app/QuitPrompt.h"
 #include "site/SiteConstants.h"
-#include "platform/PlatformNames.h"
 #include "storage/AppPaths.h"
+#include "storage/SecretStore.h"
 #include "ui/look/ArtworkDecoder.h"
 #include "ui/main/MainComponent.h"
 #include "ui/dialogs/UpdateDialogs.h"
@@ -54,7 +54,7 @@ void Application::initialise (const juce::String&)
     LogFiles::pruneOldLogs (logs);
     logger = LogFiles::createLogger (logs);
     juce::Logger::setCurrentLogger (logger.get());
-    juce::Logger::writeToLog (juce::String ("Keychain: ") + platform::names::secretStoreDescription);
+    juce::Logger::writeToLog ("Keychain: " + SecretStore::chooseStore().description);
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
