@@ -61,6 +61,8 @@ public:
     */
     bool ensureOpen()
     {
+        dispatchPending();
+
         if (service != nullptr && ! g_dbus_connection_is_closed (bus))
             return true;
 
@@ -173,7 +175,11 @@ private:
     {
         g_clear_object (&service);
         g_clear_object (&bus);
+        dispatchPending();
+    }
 
+    void dispatchPending()
+    {
         while (g_main_context_iteration (context, FALSE))
         {
         }
