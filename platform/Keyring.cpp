@@ -141,6 +141,23 @@ public:
         return secret;
     }
 
+    bool isLocked()
+    {
+        if (! ensureOpen())
+            return true;
+
+        ErrorSlot error;
+        auto* collection = secret_collection_for_alias_sync (service, SECRET_COLLECTION_DEFAULT,
+                                                             SECRET_COLLECTION_NONE, nullptr, &error.error);
+
+        if (collection == nullptr)
+            return true;
+
+        auto locked = secret_collection_get_locked (collection) != FALSE;
+        g_object_unref (collection);
+        return locked;
+    }
+
     bool remove (const Keyring::Attributes& attributes)
     {
         if (! ensureOpen())
@@ -333,6 +350,13 @@ std::optional<juce::MemoryBlock> Keyring::lookup (const Attributes& attributes)
         return std::nullopt;
 
     return std::move (*found);
+}
+
+bool Keyring::isLocked()
+{
+    auto locked = std::make_shared<bool> (true);
+    auto ran = worker->run ([locked] (Session& session) { *locked = session.isLocked(); }, answerWaitMs);
+    return ! ran || *locked;
 }
 
 bool Keyring::remove (const Attributes& attributes)

@@ -43,6 +43,11 @@ public:
     */
     std::optional<juce::MemoryBlock> lookup (const Attributes& attributes);
 
+    /** True while the default collection is locked, so that using it would ask the user
+        to unlock it; also when that cannot be learnt in time.
+    */
+    bool isLocked();
+
     /** Deletes every item with `attributes`, locked ones too (after unlocking them). True
         when none is left.
     */

@@ -108,8 +108,9 @@ struct Moves
 };
 
 // A file is deleted only once the keyring hands its secret back unchanged. Files this user
-// cannot decrypt read as missing anyway and are left as they are.
-Moves moveFilesInto (platform::Keyring& keyring)
+// cannot decrypt read as missing anyway and are left as they are. A locked keyring is not
+// asked: the move is no reason to prompt, and the files are read meanwhile.
+Moves moveFilesInto (platform::Keyring& keyring, bool keyringLocked)
 {
     Moves moves;
     auto folder = platform::secretsFolder();
@@ -131,6 +132,13 @@ Moves moveFilesInto (platform::Keyring& keyring)
 
         if (! plaintext)
             continue;
+
+        if (keyringLocked)
+        {
+            wipe (*plaintext);
+            ++moves.kept;
+            continue;
+        }
 
         auto attributes = attributesFor (*name);
         auto held = false;
@@ -173,7 +181,8 @@ SecretStore::Choice SecretStore::chooseStore (KeyringWaits waits)
         return choice;
     }
 
-    auto moves = moveFilesInto (*keyring);
+    const auto locked = keyring->isLocked();
+    auto moves = moveFilesInto (*keyring, locked);
 
     {
         std::lock_guard<std::mutex> lock (keyringLock);
@@ -189,7 +198,8 @@ SecretStore::Choice SecretStore::chooseStore (KeyringWaits waits)
         choice.description << ", moved " << countOfSecrets (moves.moved) << " from files";
 
     if (moves.kept > 0)
-        choice.description << ", " << countOfSecrets (moves.kept) << " left in files, the keyring did not take them";
+        choice.description << ", " << countOfSecrets (moves.kept) << " left in files"
+                           << (locked ? ", the keyring is locked" : ", the keyring did not take them");
 
     return choice;
 }

@@ -33,7 +33,9 @@ struct SecretStore
         /** Secrets moved from files into the keyring by this choice. */
         int moved = 0;
 
-        /** Secrets whose move failed; their files stay, and the next start tries again. */
+        /** Secrets whose move failed or, with the keyring locked, was not tried; their files
+            stay, are read from there, and the next start tries again.
+        */
         int keptInFiles = 0;
 
         /** Which store, for the start-up log line "Keychain: ...". */
@@ -42,7 +44,8 @@ struct SecretStore
 
     /** Chooses the store for the rest of the run. With the keyring, every secret found in a
         file is moved into it: its file is deleted only once the keyring gives the secret
-        back, so a move that fails half-way loses nothing.
+        back, so a move that fails half-way loses nothing. A locked keyring is left alone
+        until a later start.
     */
     static Choice chooseStore (KeyringWaits waits);
 

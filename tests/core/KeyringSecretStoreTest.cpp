@@ -235,7 +235,8 @@ TEST_F (KeyringStoreTest, FilesKeepTheSecretsWhenNoSecretServiceAnswers)
 }
 
 // A locked keyring asks its user to unlock it. Declined, or never answered within the wait,
-// the secrets read as missing; the wait is short here, the prompt would wait for ever.
+// its secrets read as missing; the wait is short here, the prompt would wait for ever. A
+// secret still in a file is not moved then, and is read from its file.
 TEST_F (KeyringStoreTest, ALockedKeyringNobodyUnlocksReadsAsMissingWithinTheWait)
 {
     struct Case
@@ -261,16 +262,27 @@ TEST_F (KeyringStoreTest, ALockedKeyringNobodyUnlocksReadsAsMissingWithinTheWait
         ASSERT_TRUE (SecretStore::writeSecret ("tokens", bytesOf (firstTokens)));
         ASSERT_TRUE (bus->lockKeyring());
 
+        SecretStore::useFiles();
+        ASSERT_TRUE (SecretStore::writeSecret ("library", bytesOf (library)));
+
         SecretStore::KeyringWaits waits;
         waits.answerMs = 300;
-        EXPECT_TRUE (SecretStore::chooseStore (waits).keyring);
+        auto choice = SecretStore::chooseStore (waits);
+        EXPECT_TRUE (choice.keyring);
+        EXPECT_EQ (choice.moved, 0);
+        EXPECT_EQ (choice.keptInFiles, 1);
+        EXPECT_TRUE (choice.description.endsWith (", 1 secret left in files, the keyring is locked"));
+
         EXPECT_FALSE (SecretStore::readSecret ("tokens").has_value());
+        EXPECT_EQ (textOf (SecretStore::readSecret ("library")), library);
 
         // While a prompt waits, nothing else asks: a second prompt is what keyrings take worst.
-        EXPECT_FALSE (SecretStore::writeSecret ("library", bytesOf (library)));
-        EXPECT_FALSE (SecretStore::readSecret ("library").has_value());
+        EXPECT_FALSE (SecretStore::writeSecret ("other", bytesOf (secondTokens)));
         EXPECT_TRUE (bus->keyringAnswers());
-        EXPECT_TRUE (secretFiles().isEmpty());
+        EXPECT_EQ (secretFiles(), juce::Array<juce::File> { juce::File (SecretStore::secretPath ("library")) });
+
+        stopBus();
+        ASSERT_TRUE (SecretStore::removeSecret ("library"));
     }
 }
 
