@@ -6,8 +6,8 @@
 #include "app/QuitPrompt.h"
 #include "site/SiteConstants.h"
 #include "platform/DesktopNotification.h"
-#include "platform/PlatformNames.h"
 #include "storage/AppPaths.h"
+#include "storage/SecretStore.h"
 #include "ui/look/ArtworkDecoder.h"
 #include "ui/main/MainComponent.h"
 #include "ui/dialogs/UpdateDialogs.h"
@@ -55,7 +55,7 @@ void Application::initialise (const juce::String&)
     LogFiles::pruneOldLogs (logs);
     logger = LogFiles::createLogger (logs);
     juce::Logger::setCurrentLogger (logger.get());
-    juce::Logger::writeToLog (juce::String ("Keychain: ") + platform::names::secretStoreDescription);
+    juce::Logger::writeToLog ("Keychain: " + SecretStore::chooseStore().description);
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 

@@ -1,22 +1,24 @@
 #include "artwork/ImageGif.h"
 
+#include <gif_lib.h>
+
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace velm::gif
 {
 namespace
 {
-constexpr int maxCodes = 4096;
-
 int littleEndian16 (const juce::uint8* p)
 {
     return p[0] | (p[1] << 8);
 }
 
-int tableEntries (juce::uint8 flags)
+size_t tableEntries (juce::uint8 flags)
 {
-    return 2 << (flags & 7);
+    return (size_t) 2 << (flags & 7);
 }
 
 /** Skips a chain of sub-blocks starting at `position`; false when it runs past the end. */
@@ -38,118 +40,109 @@ bool skipSubBlocks (const juce::uint8* data, size_t size, size_t& position)
     return false;
 }
 
-/** Reads LSB-first codes across the frame's data sub-blocks without copying them. */
-class CodeReader
+/** giflib reads through this; a read past the end comes up short, which giflib takes for
+    a cut file.
+*/
+struct MemorySource
 {
-public:
-    CodeReader (const juce::uint8* d, size_t s, size_t start) : data (d), size (s), position (start) {}
-
-    /** The next code of `width` bits; -1 when the blocks end first. */
-    int next (int width)
-    {
-        while (bitCount < width)
-        {
-            if (blockLeft == 0)
-            {
-                if (ended || position >= size || data[position] == 0)
-                {
-                    ended = true;
-                    return -1;
-                }
-
-                blockLeft = data[position++];
-            }
-
-            if (position >= size)
-            {
-                ended = true;
-                return -1;
-            }
-
-            bits |= (juce::uint32) data[position++] << bitCount;
-            bitCount += 8;
-            --blockLeft;
-        }
-
-        auto code = (int) (bits & ((1u << width) - 1));
-        bits >>= width;
-        bitCount -= width;
-        return code;
-    }
-
-private:
     const juce::uint8* data;
     size_t size;
-    size_t position;
-    size_t blockLeft = 0;
-    juce::uint32 bits = 0;
-    int bitCount = 0;
-    bool ended = false;
+    size_t position = 0;
 };
 
-/** Places decoded colour indices row by row, in the order of the four interlace passes
-    when the frame is interlaced.
-*/
-class PixelWriter
+int readFromMemory (GifFileType* file, GifByteType* buffer, int length)
 {
-public:
-    PixelWriter (const juce::uint8* data, const Frame& f, juce::uint8* destination, size_t stride)
-        : frame (f), palette (data + f.paletteOffset), rowStart (destination), lineStride (stride)
+    auto* source = static_cast<MemorySource*> (file->UserData);
+    auto count = std::min ((size_t) std::max (length, 0), source->size - source->position);
+    std::memcpy (buffer, source->data + source->position, count);
+    source->position += count;
+    return (int) count;
+}
+
+struct CloseGif
+{
+    void operator() (GifFileType* file) const
     {
+        int error = 0;
+        DGifCloseFile (file, &error);
+    }
+};
+
+using GifFile = std::unique_ptr<GifFileType, CloseGif>;
+
+// The order in which an interlaced GIF stores its rows: four passes over the picture.
+std::vector<int> rowOrder (int height, bool interlaced)
+{
+    std::vector<int> rows;
+    rows.reserve ((size_t) height);
+
+    if (! interlaced)
+    {
+        for (int row = 0; row < height; ++row)
+            rows.push_back (row);
+
+        return rows;
     }
 
-    bool isFull() const { return row >= frame.height; }
+    static constexpr int starts[] = { 0, 4, 2, 1 };
+    static constexpr int steps[] = { 8, 8, 4, 2 };
 
-    void put (int index)
+    for (int pass = 0; pass < 4; ++pass)
+        for (int row = starts[pass]; row < height; row += steps[pass])
+            rows.push_back (row);
+
+    return rows;
+}
+
+void colourRow (const GifPixelType* indices, int width, const ColorMapObject& colours, int transparentIndex,
+                juce::uint8* pixel)
+{
+    for (int x = 0; x < width; ++x, pixel += 4)
     {
-        auto* pixel = rowStart + lineStride * (size_t) row + 4 * (size_t) column;
+        const int index = indices[x];
 
-        if (index == frame.transparentIndex || index >= frame.paletteSize)
+        if (index == transparentIndex || index >= colours.ColorCount)
         {
             pixel[0] = pixel[1] = pixel[2] = pixel[3] = 0;
-        }
-        else
-        {
-            auto* rgb = palette + 3 * index;
-            pixel[0] = rgb[2];
-            pixel[1] = rgb[1];
-            pixel[2] = rgb[0];
-            pixel[3] = 0xff;
+            continue;
         }
 
-        if (++column == frame.width)
-        {
-            column = 0;
-            nextRow();
-        }
+        const auto& colour = colours.Colors[index];
+        pixel[0] = colour.Blue;
+        pixel[1] = colour.Green;
+        pixel[2] = colour.Red;
+        pixel[3] = 0xff;
     }
+}
 
-private:
-    void nextRow()
+bool readImage (GifFileType* file, const Frame& frame, int transparentIndex, juce::uint8* destination,
+                size_t lineStride)
+{
+    if (DGifGetImageDesc (file) == GIF_ERROR)
+        return false;
+
+    const auto& image = file->Image;
+
+    if (image.Width != frame.width || image.Height != frame.height)
+        return false;
+
+    const auto* colours = image.ColorMap != nullptr ? image.ColorMap : file->SColorMap;
+
+    if (colours == nullptr || colours->Colors == nullptr)
+        return false;
+
+    std::vector<GifPixelType> indices ((size_t) frame.width);
+
+    for (auto row : rowOrder (frame.height, image.Interlace))
     {
-        if (! frame.interlaced)
-        {
-            ++row;
-            return;
-        }
+        if (DGifGetLine (file, indices.data(), frame.width) == GIF_ERROR)
+            return false;
 
-        static constexpr int starts[] = { 0, 4, 2, 1 };
-        static constexpr int steps[] = { 8, 8, 4, 2 };
-
-        row += steps[pass];
-
-        while (row >= frame.height && pass < 3)
-            row = starts[++pass];
+        colourRow (indices.data(), frame.width, *colours, transparentIndex, destination + lineStride * (size_t) row);
     }
 
-    const Frame& frame;
-    const juce::uint8* palette;
-    juce::uint8* rowStart;
-    size_t lineStride;
-    int row = 0;
-    int column = 0;
-    int pass = 0;
-};
+    return true;
+}
 } // namespace
 
 std::optional<Frame> findFirstFrame (const juce::uint8* data, size_t size)
@@ -160,16 +153,12 @@ std::optional<Frame> findFirstFrame (const juce::uint8* data, size_t size)
     if (std::memcmp (data, "GIF87a", 6) != 0 && std::memcmp (data, "GIF89a", 6) != 0)
         return {};
 
-    Frame frame;
     size_t position = 13;
     auto screenFlags = data[10];
+    auto hasTable = (screenFlags & 0x80) != 0;
 
-    if ((screenFlags & 0x80) != 0)
-    {
-        frame.paletteOffset = position;
-        frame.paletteSize = tableEntries (screenFlags);
-        position += 3 * (size_t) frame.paletteSize;
-    }
+    if (hasTable)
+        position += 3 * tableEntries (screenFlags);
 
     while (position < size)
     {
@@ -180,10 +169,7 @@ std::optional<Frame> findFirstFrame (const juce::uint8* data, size_t size)
             if (position >= size)
                 return {};
 
-            auto label = data[position++];
-
-            if (label == 0xf9 && position + 5 <= size && data[position] >= 4)
-                frame.transparentIndex = (data[position + 1] & 1) != 0 ? data[position + 4] : -1;
+            ++position;
 
             if (! skipSubBlocks (data, size, position))
                 return {};
@@ -193,26 +179,22 @@ std::optional<Frame> findFirstFrame (const juce::uint8* data, size_t size)
             if (size - position < 10)
                 return {};
 
-            frame.width = littleEndian16 (data + position + 4);
-            frame.height = littleEndian16 (data + position + 6);
+            Frame frame { littleEndian16 (data + position + 4), littleEndian16 (data + position + 6) };
             auto flags = data[position + 8];
-            frame.interlaced = (flags & 0x40) != 0;
             position += 9;
 
             if ((flags & 0x80) != 0)
             {
-                frame.paletteOffset = position;
-                frame.paletteSize = tableEntries (flags);
-                position += 3 * (size_t) frame.paletteSize;
+                hasTable = true;
+                position += 3 * tableEntries (flags);
             }
 
-            if (frame.paletteSize == 0 || position >= size)
+            if (! hasTable || position >= size)
                 return {};
 
-            frame.minimumCodeSize = data[position++];
-            frame.dataOffset = position;
+            auto minimumCodeSize = data[position];
 
-            if (frame.minimumCodeSize < 1 || frame.minimumCodeSize > 8)
+            if (minimumCodeSize < 1 || minimumCodeSize > 8)
                 return {};
 
             return frame;
@@ -226,83 +208,49 @@ std::optional<Frame> findFirstFrame (const juce::uint8* data, size_t size)
     return {};
 }
 
-bool decodeFrame (const juce::uint8* data, size_t size, const Frame& frame, juce::uint8* destination, size_t lineStride)
+bool decodeFirstFrame (const juce::uint8* data, size_t size, const Frame& frame, juce::uint8* destination,
+                       size_t lineStride)
 {
-    if (frame.width < 1 || frame.height < 1 || frame.minimumCodeSize < 1 || frame.minimumCodeSize > 8
-        || frame.dataOffset > size || frame.paletteOffset + 3 * (size_t) frame.paletteSize > size)
+    if (data == nullptr || destination == nullptr || frame.width < 1 || frame.height < 1
+        || lineStride < 4 * (size_t) frame.width)
         return false;
 
-    // An entry is an earlier code plus one index. Its prefix is always a smaller code, so
-    // the walk down a chain ends within maxCodes steps.
-    std::vector<juce::uint16> prefix (maxCodes);
-    std::vector<juce::uint8> suffix (maxCodes), first (maxCodes), stack (maxCodes + 1);
+    MemorySource source { data, size };
+    int error = 0;
+    GifFile file (DGifOpen (&source, readFromMemory, &error));
 
-    const int clearCode = 1 << frame.minimumCodeSize;
-    const int endCode = clearCode + 1;
+    if (file == nullptr)
+        return false;
 
-    for (int code = 0; code < clearCode; ++code)
-        suffix[(size_t) code] = first[(size_t) code] = (juce::uint8) code;
+    int transparentIndex = -1;
 
-    CodeReader reader (data, size, frame.dataOffset);
-    PixelWriter writer (data, frame, destination, lineStride);
-    int width = frame.minimumCodeSize + 1;
-    int nextCode = clearCode + 2;
-    int previous = -1;
-
-    while (! writer.isFull())
+    for (;;)
     {
-        auto code = reader.next (width);
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
 
-        if (code < 0 || code == endCode)
+        if (DGifGetRecordType (file.get(), &type) == GIF_ERROR)
             return false;
 
-        if (code == clearCode)
-        {
-            width = frame.minimumCodeSize + 1;
-            nextCode = clearCode + 2;
-            previous = -1;
-            continue;
-        }
+        if (type == IMAGE_DESC_RECORD_TYPE)
+            return readImage (file.get(), frame, transparentIndex, destination, lineStride);
 
-        if (previous < 0)
-        {
-            if (code >= clearCode)
+        if (type != EXTENSION_RECORD_TYPE)
+            return false;
+
+        int code = 0;
+        GifByteType* block = nullptr;
+
+        if (DGifGetExtension (file.get(), &code, &block) == GIF_ERROR)
+            return false;
+
+        // The graphic control block: flags, delay (2 bytes), transparent index. The last one
+        // before the frame applies.
+        if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4)
+            transparentIndex = (block[1] & 1) != 0 ? block[4] : -1;
+
+        while (block != nullptr)
+            if (DGifGetExtensionNext (file.get(), &block) == GIF_ERROR)
                 return false;
-
-            writer.put (code);
-            previous = code;
-            continue;
-        }
-
-        if (code > nextCode || (code == nextCode && nextCode >= maxCodes))
-            return false;
-
-        if (nextCode < maxCodes)
-        {
-            auto added = (size_t) nextCode;
-            prefix[added] = (juce::uint16) previous;
-            first[added] = first[(size_t) previous];
-            // A code that names this very entry ends with its own first index.
-            suffix[added] = first[(size_t) code];
-
-            if (++nextCode == (1 << width) && width < 12)
-                ++width;
-        }
-
-        size_t depth = 0;
-        auto walk = code;
-
-        for (; walk >= clearCode; walk = prefix[(size_t) walk])
-            stack[depth++] = suffix[(size_t) walk];
-
-        stack[depth++] = (juce::uint8) walk;
-
-        while (depth > 0 && ! writer.isFull())
-            writer.put (stack[--depth]);
-
-        previous = code;
     }
-
-    return true;
 }
 } // namespace velm::gif

@@ -7,35 +7,24 @@
 
 namespace velm::gif
 {
-/** The first picture of a GIF file, as its blocks describe it. */
+/** The first picture of a GIF file: the one a decoder builds. */
 struct Frame
 {
     int width = 0;
     int height = 0;
-    bool interlaced = false;
-
-    /** Offset and entry count of the colour table that applies (local, else global). */
-    size_t paletteOffset = 0;
-    int paletteSize = 0;
-
-    /** From a graphic control extension before the frame; -1 when none. */
-    int transparentIndex = -1;
-
-    int minimumCodeSize = 0;
-
-    /** Offset of the first data sub-block after the code size. */
-    size_t dataOffset = 0;
 };
 
-/** Walks the file's blocks up to the first image descriptor. Empty when the signature is
-    not "GIF87a"/"GIF89a", a block runs past the end, no colour table applies, the code
-    size is outside 1 ... 8, or an unknown block comes first.
+/** Walks the file's blocks up to the first image descriptor without decoding anything.
+    Empty when the signature is not "GIF87a"/"GIF89a", a block runs past the end, no colour
+    table applies, the code size is outside 1 ... 8, or an unknown block comes first.
 */
 std::optional<Frame> findFirstFrame (const juce::uint8* data, size_t size);
 
-/** Decodes `frame` into rows of premultiplied BGRA. False when the code stream is invalid
-    or ends before every pixel has been written.
+/** Decodes the first frame with giflib into rows of premultiplied BGRA; later frames are
+    never read. Pixels with the transparent index, or an index past the colour table, come
+    out clear. False when the file is damaged or cut before the frame's last pixel, or its
+    first frame is not of `frame`'s size.
 */
-bool decodeFrame (const juce::uint8* data, size_t size, const Frame& frame, juce::uint8* destination,
-                  size_t lineStride);
+bool decodeFirstFrame (const juce::uint8* data, size_t size, const Frame& frame, juce::uint8* destination,
+                       size_t lineStride);
 } // namespace velm::gif

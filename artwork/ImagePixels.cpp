@@ -120,7 +120,7 @@ bool decodeGif (const void* data, size_t size, const ImageHeader& header, juce::
     if (! frame || frame->width != header.width || frame->height != header.height)
         return false;
 
-    return gif::decodeFrame (bytes, size, *frame, destination, lineStride);
+    return gif::decodeFirstFrame (bytes, size, *frame, destination, lineStride);
 }
 } // namespace
 

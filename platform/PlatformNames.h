@@ -24,6 +24,11 @@ inline constexpr const char* updateFileSuffix = "-Linux.run";
 /** Old update installers matching this are cleared from the updates folder. */
 inline constexpr const char* updateFilePattern = "*.run";
 
-/** How the secret store describes itself in the start-up log ("Keychain: ..."). */
+/** How the secret store describes itself in the start-up log ("Keychain: ..."), when it
+    keeps the secrets in files of its own.
+*/
 inline constexpr const char* secretStoreDescription = "AES-256-GCM files";
+
+/** The same, when the secrets live in the desktop's keyring. */
+inline constexpr const char* keyringStoreDescription = "desktop keyring (Secret Service)";
 } // namespace velm::platform::names

@@ -9,10 +9,11 @@ packages=(
     libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev zlib1g-dev
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev
     libcurl4-openssl-dev libssl-dev openssl ca-certificates curl
+    libsecret-1-dev libgif-dev
     libgtest-dev libgmock-dev libcpp-httplib-dev
     clang libclang-rt-14-dev
     xvfb xauth
-    dbus-daemon libglib2.0-bin python3-gi gir1.2-glib-2.0
+    dbus-daemon gnome-keyring libglib2.0-bin python3-gi gir1.2-glib-2.0
     dpkg-dev lintian xdg-utils desktop-file-utils gtk-update-icon-cache
 )
 

@@ -87,6 +87,8 @@ struct GifPicture
     Bytes indices;
     bool interlaced = false;
     int transparentIndex = -1;
+    int screenWidth = 456, screenHeight = 456;
+    Bytes afterFrame; ///< blocks between the frame and the trailer
 };
 
 juce::uint8 red (int index)
@@ -104,7 +106,19 @@ juce::uint8 blue (int index)
 
 Bytes gifFile (const GifPicture& picture, const Bytes& data)
 {
-    Bytes file { 'G', 'I', 'F', '8', '9', 'a', 200, 1, 200, 1, (juce::uint8) (0x80 | (picture.paletteBits - 1)), 0, 0 };
+    Bytes file { 'G',
+                 'I',
+                 'F',
+                 '8',
+                 '9',
+                 'a',
+                 (juce::uint8) picture.screenWidth,
+                 (juce::uint8) (picture.screenWidth >> 8),
+                 (juce::uint8) picture.screenHeight,
+                 (juce::uint8) (picture.screenHeight >> 8),
+                 (juce::uint8) (0x80 | (picture.paletteBits - 1)),
+                 0,
+                 0 };
 
     for (int i = 0; i < (1 << picture.paletteBits); ++i)
         file.insert (file.end(), { red (i), green (i), blue (i) });
@@ -124,7 +138,9 @@ Bytes gifFile (const GifPicture& picture, const Bytes& data)
         file.insert (file.end(), data.begin() + (long) start, data.begin() + (long) (start + length));
     }
 
-    file.insert (file.end(), { 0, 0x3b });
+    file.push_back (0);
+    file.insert (file.end(), picture.afterFrame.begin(), picture.afterFrame.end());
+    file.push_back (0x3b);
     return file;
 }
 
@@ -281,6 +297,68 @@ TEST (GifPixels, DamagedCodeStreamsFail)
 
     for (auto* bytes : { &cut, &invented, &shortStream })
         EXPECT_FALSE (decode (*bytes).ok);
+}
+
+TEST (GifPixels, ACutFileFailsWhereverItIsCutBeforeTheTrailer)
+{
+    auto picture = pictureOf (40, 30, 6, [] (int x, int y) { return (x * 7 + y * 3) % 64; });
+    picture.interlaced = true;
+    picture.transparentIndex = 5;
+    const auto whole = encode (picture);
+    ASSERT_TRUE (decode (whole).ok);
+
+    // Without only its trailer the picture is whole; any shorter cut loses part of it.
+    EXPECT_TRUE (decode (Bytes (whole.begin(), whole.end() - 1)).ok);
+
+    for (size_t length = 0; length + 1 < whole.size(); ++length)
+        EXPECT_FALSE (decode (Bytes (whole.begin(), whole.begin() + (long) length)).ok) << "cut to " << length;
+}
+
+TEST (GifPixels, OnlyTheFirstFrameIsReadAndItsSizeIsBounded)
+{
+    auto small = pictureOf (12, 9, 4, [] (int x, int y) { return (x + y) % 16; });
+
+    auto hugeScreen = small;
+    hugeScreen.screenWidth = hugeScreen.screenHeight = 65535;
+
+    // A second frame whose data stops short: a decoder that read on would fail.
+    auto damagedSecond = small;
+    damagedSecond.afterFrame = { 0x2c, 0, 0, 0, 0, 12, 0, 9, 0, 0, 4, 200, 1, 2, 3 };
+
+    auto atTheLimit = pictureOf (8192, 1, 1, [] (int x, int) { return x & 1; });
+    auto pastTheLimit = pictureOf (8193, 1, 1, [] (int x, int) { return x & 1; });
+
+    struct Case
+    {
+        const char* name;
+        GifPicture picture;
+        bool decodes;
+    };
+
+    const Case cases[] = {
+        { "a 65535 x 65535 screen around a small frame", hugeScreen, true },
+        { "a damaged second frame", damagedSecond, true },
+        { "a first frame 8192 px wide", atTheLimit, true },
+        { "a first frame 8193 px wide", pastTheLimit, false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = encode (c.picture);
+        auto header = readImageHeader (file.data(), file.size());
+        ASSERT_TRUE (header);
+        EXPECT_EQ (header->width, c.picture.width);
+        EXPECT_EQ (header->height, c.picture.height);
+
+        auto decoded = decode (file);
+        EXPECT_EQ (decoded.ok, c.decodes);
+
+        if (decoded.ok)
+        {
+            EXPECT_EQ (decoded.pixel (decoded.width - 1, decoded.height - 1)[3], 0xff);
+        }
+    }
 }
 
 TEST (DemoArtworkPixels, EveryFileDecodesWholeAndACutCopyFails)
