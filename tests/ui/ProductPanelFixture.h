@@ -42,15 +42,15 @@ protected:
         build.ready = true;
         build.version = "1.1.0";
         build.sizeBytes = 1000;
-        build.formats = {"VST3", "AU"};
+        build.formats = { "VST3", "AU" };
         build.uninstaller = "/nowhere/" + slug + "/uninstall";
-        build.bundles = {{"VST3", {}, "~/.vst3/" + slug + ".vst3", {}, {}},
-                         {"AU", {}, "~/.au/" + slug + ".component", {}, {}},
-                         {"Uninstaller", {}, build.uninstaller, {}, {}}};
+        build.bundles = { { "VST3", {}, "~/.vst3/" + slug + ".vst3", {}, {} },
+                          { "AU", {}, "~/.au/" + slug + ".component", {}, {} },
+                          { "Uninstaller", {}, build.uninstaller, {}, {} } };
         p.build = build;
 
-        p.releaseNotes = {{"1.1.0", "2025-11-03", {"Lower CPU use at high sample rates.", "Sharper meters."}},
-                          {"1.0.0", "2025-06-01", {"First release."}}};
+        p.releaseNotes = { { "1.1.0", "2025-11-03", { "Lower CPU use at high sample rates.", "Sharper meters." } },
+                           { "1.0.0", "2025-06-01", { "First release." } } };
         return p;
     }
 
@@ -69,7 +69,7 @@ protected:
     /** Detection's answer for the slug: one entry per (format, path, version, found). */
     void detect (const juce::String& slug, std::vector<InstalledFormat> formats, bool uninstaller = true)
     {
-        state.installed[slug] = Installation {std::move (formats), {}, uninstaller};
+        state.installed[slug] = Installation { std::move (formats), {}, uninstaller };
     }
 
     void open (const juce::String& slug) { panel.open (slug, 16); }
@@ -143,6 +143,6 @@ protected:
 
     TestClock clock;
     double nowMs = 0.0;
-    ProductPanel panel {state};
+    ProductPanel panel { state };
 };
 } // namespace velm::ui::test

@@ -37,10 +37,10 @@ protected:
         ASSERT_NE (target, nullptr);
         auto local = target->getLocalPoint (&panel, position).toFloat();
         auto now = juce::Time::getCurrentTime();
-        target->mouseUp ({juce::Desktop::getInstance().getMainMouseSource(), local, juce::ModifierKeys(),
-                          juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                          juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                          juce::MouseInputSource::defaultTiltY, target, target, now, local, now, 1, false});
+        target->mouseUp ({ juce::Desktop::getInstance().getMainMouseSource(), local, juce::ModifierKeys(),
+                           juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                           juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                           juce::MouseInputSource::defaultTiltY, target, target, now, local, now, 1, false });
     }
 };
 } // namespace
@@ -139,11 +139,11 @@ TEST_F (ProductPanelMotionTest, EscapeWithoutModifiersCloses)
     };
 
     const Case cases[] = {
-        {"escape", juce::KeyPress (juce::KeyPress::escapeKey), true},
-        {"shift and escape", juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0), false},
-        {"ctrl and escape", juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::ctrlModifier, 0), false},
-        {"alt and escape", juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::altModifier, 0), false},
-        {"return", juce::KeyPress (juce::KeyPress::returnKey), false},
+        { "escape", juce::KeyPress (juce::KeyPress::escapeKey), true },
+        { "shift and escape", juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0), false },
+        { "ctrl and escape", juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::ctrlModifier, 0), false },
+        { "alt and escape", juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::altModifier, 0), false },
+        { "return", juce::KeyPress (juce::KeyPress::returnKey), false },
     };
 
     for (const auto& c : cases)
@@ -173,13 +173,13 @@ TEST_F (ProductPanelMotionTest, AReleaseOutsideTheCardClosesAndOneInsideDoesNot)
     };
 
     const Case cases[] = {
-        {"on the artwork", card.getPosition() + juce::Point<int> (100, 100), false},
-        {"on a fact", card.getPosition() + panel.getFacts()[0]->getBounds().getCentre(), false},
-        {"on the card's bare surface", card.getPosition() + juce::Point<int> (8, 8), false},
-        {"on the footer band", card.getPosition() + juce::Point<int> (card.getWidth() / 2, card.getHeight() - 5),
-         false},
-        {"beside the card", {card.getX() - 10, card.getCentreY()}, true},
-        {"below the card", {card.getCentreX(), card.getBottom() + 20}, true},
+        { "on the artwork", card.getPosition() + juce::Point<int> (100, 100), false },
+        { "on a fact", card.getPosition() + panel.getFacts()[0]->getBounds().getCentre(), false },
+        { "on the card's bare surface", card.getPosition() + juce::Point<int> (8, 8), false },
+        { "on the footer band", card.getPosition() + juce::Point<int> (card.getWidth() / 2, card.getHeight() - 5),
+          false },
+        { "beside the card", { card.getX() - 10, card.getCentreY() }, true },
+        { "below the card", { card.getCentreX(), card.getBottom() + 20 }, true },
     };
 
     for (const auto& c : cases)
@@ -207,7 +207,7 @@ TEST_F (ProductPanelMotionTest, ProgressRefreshesInPlaceWhileOtherChangesRebuild
     auto* firstFact = panel.getFacts()[0].get();
     ASSERT_EQ (header.getAlpha(), 1.0f);
 
-    for (auto [downloaded, label] : {std::pair<juce::int64, const char*> {400, "40%"}, {650, "65%"}})
+    for (auto [downloaded, label] : { std::pair<juce::int64, const char*> { 400, "40%" }, { 650, "65%" } })
     {
         SCOPED_TRACE (label);
         shapeJob (id, State::Downloading, downloaded);

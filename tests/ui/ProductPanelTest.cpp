@@ -26,9 +26,9 @@ class ProductPanelTest : public test::ProductPanelFixture
 TEST_F (ProductPanelTest, EveryBundleButTheUninstallerGetsARowTitledByItsFormat)
 {
     auto product = plugin ("verb");
-    product.build->bundles.push_back ({"Standalone", {}, "~/bin/verb", {}, {}});
-    product.build->bundles.push_back ({"AAX", {}, "~/aax/verb.aaxplugin", {}, {}});
-    product.build->bundles.push_back ({"CLAP", {}, "~/.clap/verb.clap", {}, {}});
+    product.build->bundles.push_back ({ "Standalone", {}, "~/bin/verb", {}, {} });
+    product.build->bundles.push_back ({ "AAX", {}, "~/aax/verb.aaxplugin", {}, {} });
+    product.build->bundles.push_back ({ "CLAP", {}, "~/.clap/verb.clap", {}, {} });
     add (product);
     open ("verb");
 
@@ -39,8 +39,8 @@ TEST_F (ProductPanelTest, EveryBundleButTheUninstallerGetsARowTitledByItsFormat)
     };
 
     const Expected rows[] = {
-        {"VST3", "VST3"}, {"Audio Unit", "AU"}, {"Standalone app", "APP"}, {"AAX for Pro Tools", "AAX"},
-        {"CLAP", "CLAP"},
+        { "VST3", "VST3" }, { "Audio Unit", "AU" }, { "Standalone app", "APP" }, { "AAX for Pro Tools", "AAX" },
+        { "CLAP", "CLAP" },
     };
 
     ASSERT_EQ (panel.getFormatRows().size(), std::size (rows));
@@ -75,7 +75,8 @@ TEST_F (ProductPanelTest, TheFormatsCaptionNamesThisComputer)
 TEST_F (ProductPanelTest, FoundFormatsShowTheirVersionFolderAndUpdate)
 {
     add (plugin ("verb"));
-    detect ("verb", {{"VST3", "/home/ada/.vst3/verb.vst3", "1.0.0", true}, {"AU", "~/.au/verb.component", "", false}});
+    detect ("verb",
+            { { "VST3", "/home/ada/.vst3/verb.vst3", "1.0.0", true }, { "AU", "~/.au/verb.component", "", false } });
     open ("verb");
 
     EXPECT_EQ (row (0).getContent().status, "Update to 1.1.0");
@@ -91,17 +92,20 @@ TEST_F (ProductPanelTest, FoundFormatsShowTheirVersionFolderAndUpdate)
     };
 
     const Case cases[] = {
-        {"current", {"VST3", "~/.vst3/verb.vst3", "1.1.0", true}, "", "Version 1.1.0" + dot() + "~/.vst3"},
-        {"newer than the build", {"VST3", "~/.vst3/verb.vst3", "1.2.0", true}, "", "Version 1.2.0" + dot() + "~/.vst3"},
-        {"no version", {"VST3", "/opt/verb.vst3", "", true}, "", "Version unknown" + dot() + "/opt"},
-        {"at the root", {"VST3", "/verb.vst3", "1.1.0", true}, "", "Version 1.1.0" + dot() + "/"},
-        {"from an uninstall entry, without a path", {"VST3", "", "1.1.0", true}, "", "Version 1.1.0"},
+        { "current", { "VST3", "~/.vst3/verb.vst3", "1.1.0", true }, "", "Version 1.1.0" + dot() + "~/.vst3" },
+        { "newer than the build",
+          { "VST3", "~/.vst3/verb.vst3", "1.2.0", true },
+          "",
+          "Version 1.2.0" + dot() + "~/.vst3" },
+        { "no version", { "VST3", "/opt/verb.vst3", "", true }, "", "Version unknown" + dot() + "/opt" },
+        { "at the root", { "VST3", "/verb.vst3", "1.1.0", true }, "", "Version 1.1.0" + dot() + "/" },
+        { "from an uninstall entry, without a path", { "VST3", "", "1.1.0", true }, "", "Version 1.1.0" },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        detect ("verb", {c.found});
+        detect ("verb", { c.found });
         broadcast();
         EXPECT_EQ (row (0).getContent().status, c.status);
         EXPECT_EQ (row (0).getContent().subtitle, c.subtitle);
@@ -117,12 +121,12 @@ TEST_F (ProductPanelTest, TheFolderOfAPathIsCutAtItsLastSlash)
     };
 
     const Case cases[] = {
-        {"/home/ada/.vst3/Velm Verb.vst3", "/home/ada/.vst3"},
-        {"~/.vst3/Velm Verb.vst3", "~/.vst3"},
-        {"/Velm Verb.vst3", "/"},
-        {"Velm Verb.vst3", "Velm Verb.vst3"},
-        {"C:\\Plugins\\Velm Verb.vst3", "C:\\Plugins\\Velm Verb.vst3"},
-        {"", ""},
+        { "/home/ada/.vst3/Velm Verb.vst3", "/home/ada/.vst3" },
+        { "~/.vst3/Velm Verb.vst3", "~/.vst3" },
+        { "/Velm Verb.vst3", "/" },
+        { "Velm Verb.vst3", "Velm Verb.vst3" },
+        { "C:\\Plugins\\Velm Verb.vst3", "C:\\Plugins\\Velm Verb.vst3" },
+        { "", "" },
     };
 
     for (const auto& c : cases)
@@ -138,10 +142,10 @@ TEST_F (ProductPanelTest, UninstallShowsOnlyForAFoundFormatWithItsUninstaller)
     };
 
     const Case cases[] = {
-        {"nothing detected", false, false, false, false},
-        {"found with its uninstaller", true, true, true, true},
-        {"found, uninstaller missing", true, true, false, false},
-        {"uninstaller left behind", true, false, true, false},
+        { "nothing detected", false, false, false, false },
+        { "found with its uninstaller", true, true, true, true },
+        { "found, uninstaller missing", true, true, false, false },
+        { "uninstaller left behind", true, false, true, false },
     };
 
     add (plugin ("verb"));
@@ -153,7 +157,7 @@ TEST_F (ProductPanelTest, UninstallShowsOnlyForAFoundFormatWithItsUninstaller)
         state.installed.clear();
 
         if (c.detected)
-            detect ("verb", {{"VST3", "~/.vst3/verb.vst3", "1.1.0", c.found}}, c.uninstaller);
+            detect ("verb", { { "VST3", "~/.vst3/verb.vst3", "1.1.0", c.found } }, c.uninstaller);
 
         broadcast();
         EXPECT_EQ (panel.getUninstallButton().isVisible(), c.shown);
@@ -165,7 +169,7 @@ TEST_F (ProductPanelTest, UninstallShowsOnlyForAFoundFormatWithItsUninstaller)
     {
         noticeTitle = title;
     };
-    detect ("verb", {{"VST3", "~/.vst3/verb.vst3", "1.1.0", true}});
+    detect ("verb", { { "VST3", "~/.vst3/verb.vst3", "1.1.0", true } });
     broadcast();
     panel.getUninstallButton().onClick();
     EXPECT_EQ (noticeTitle, "Uninstaller not found");
@@ -174,7 +178,7 @@ TEST_F (ProductPanelTest, UninstallShowsOnlyForAFoundFormatWithItsUninstaller)
 TEST_F (ProductPanelTest, ReinstallIsOfferedForAnInstalledProductWhileOnline)
 {
     add (plugin ("verb"));
-    detect ("verb", {{"VST3", "~/.vst3/verb.vst3", "1.1.0", true}});
+    detect ("verb", { { "VST3", "~/.vst3/verb.vst3", "1.1.0", true } });
     open ("verb");
     ASSERT_FALSE (panel.getActionButton().isVisible()); // "Installed" is no button here
 
@@ -187,24 +191,24 @@ TEST_F (ProductPanelTest, ReinstallIsOfferedForAnInstalledProductWhileOnline)
     };
 
     const Case cases[] = {
-        {"installed, online", Connectivity::Online, "1.1.0", true},
-        {"installed, offline", Connectivity::Offline, "1.1.0", false},
-        {"installed, out of date", Connectivity::OutOfDate, "1.1.0", false},
-        {"an update instead", Connectivity::Online, "1.0.0", false},
+        { "installed, online", Connectivity::Online, "1.1.0", true },
+        { "installed, offline", Connectivity::Offline, "1.1.0", false },
+        { "installed, out of date", Connectivity::OutOfDate, "1.1.0", false },
+        { "an update instead", Connectivity::Online, "1.0.0", false },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         state.connectivity = c.connectivity;
-        detect ("verb", {{"VST3", "~/.vst3/verb.vst3", c.version, true}});
+        detect ("verb", { { "VST3", "~/.vst3/verb.vst3", c.version, true } });
         broadcast();
         EXPECT_EQ (panel.getReinstallButton().isVisible(), c.shown);
     }
 
     // Going offline after the button showed: the click checks again and queues nothing.
     state.connectivity = Connectivity::Online;
-    detect ("verb", {{"VST3", "~/.vst3/verb.vst3", "1.1.0", true}});
+    detect ("verb", { { "VST3", "~/.vst3/verb.vst3", "1.1.0", true } });
     broadcast();
     state.connectivity = Connectivity::Offline;
     panel.getReinstallButton().onClick();
@@ -230,15 +234,15 @@ TEST_F (ProductPanelTest, TheActionButtonIsThePrimaryActionOfTheProduct)
     };
 
     const Case cases[] = {
-        {"install", [] (Product&) {}, false, true, true, "Install"},
-        {"update", [] (Product&) {}, true, true, true, "Update"},
-        {"buy keeps the primary look", [] (Product& p) { p.requiresAccount = true, p.price = "49"; }, false, true, true,
-         "Buy"},
-        {"pre-order", [] (Product& p) { p.status = "preorder", p.requiresAccount = true, p.price = "59"; }, false, true,
-         true, "Pre-order"},
-        {"coming soon without a page", [] (Product& p) { p.status = "coming_soon", p.productUrl = {}; }, false, true,
-         false, "See what it does"},
-        {"no build for this system", [] (Product& p) { p.build.reset(); }, false, false, false, {}},
+        { "install", [] (Product&) {}, false, true, true, "Install" },
+        { "update", [] (Product&) {}, true, true, true, "Update" },
+        { "buy keeps the primary look", [] (Product& p) { p.requiresAccount = true, p.price = "49"; }, false, true,
+          true, "Buy" },
+        { "pre-order", [] (Product& p) { p.status = "preorder", p.requiresAccount = true, p.price = "59"; }, false,
+          true, true, "Pre-order" },
+        { "coming soon without a page", [] (Product& p) { p.status = "coming_soon", p.productUrl = {}; }, false, true,
+          false, "See what it does" },
+        { "no build for this system", [] (Product& p) { p.build.reset(); }, false, false, false, {} },
     };
 
     for (const auto& c : cases)
@@ -250,7 +254,7 @@ TEST_F (ProductPanelTest, TheActionButtonIsThePrimaryActionOfTheProduct)
         state.installed.clear();
 
         if (c.installed)
-            detect ("verb", {{"VST3", "~/.vst3/verb.vst3", "1.0.0", true}});
+            detect ("verb", { { "VST3", "~/.vst3/verb.vst3", "1.0.0", true } });
 
         open ("verb");
         auto& button = panel.getActionButton();
@@ -305,54 +309,54 @@ TEST_F (ProductPanelTest, NotesFactsLinksAndThePlatformLineFollowTheRelease)
     };
 
     const Case cases[] = {
-        {"released with notes",
-         [] (Product& p) { p.releaseNotes[0].notes = {"1", "2", "3", "4", "5", "6", "7"}; },
-         "What is new in 1.1.0",
-         {"1", "2", "3", "4", "5"},
-         {"Product page", "Full changelog"},
-         "Linux, 64-bit (x86_64)" + dot() + "VST3, AU"},
-        {"a build that lists no formats",
-         [] (Product& p) { p.build->formats.clear(); },
-         "What is new in 1.1.0",
-         {"Lower CPU use at high sample rates.", "Sharper meters."},
-         {"Product page", "Full changelog"},
-         "Linux, 64-bit (x86_64)"},
-        {"coming soon without notes",
-         [] (Product& p)
-         {
-             p.status = "coming_soon";
-             p.releaseNotes.clear();
-             p.build.reset();
-         },
-         "About",
-         {"In development, and not on pre-order yet", "When it ships, Orvo Velm lists it here to install",
-          "Built for macOS first"},
-         {"Product page"},
-         "macOS at launch"},
-        {"pre-order without notes",
-         [] (Product& p)
-         {
-             p.status = "preorder";
-             p.launchText = "in the spring";
-             p.releaseNotes.clear();
-             p.build.reset();
-         },
-         "About",
-         {"Arrives in your library the day it ships, planned for in the spring",
-          "Orvo Velm installs it for you on release day", "Runs on macOS 11 or later"},
-         {"Product page", "Full changelog"},
-         "macOS 11 or later at launch"},
-        {"beta without notes",
-         [] (Product& p)
-         {
-             p.status = "beta";
-             p.releaseNotes.clear();
-             p.build.reset();
-         },
-         "About",
-         {},
-         {"Product page"},
-         ""},
+        { "released with notes",
+          [] (Product& p) { p.releaseNotes[0].notes = { "1", "2", "3", "4", "5", "6", "7" }; },
+          "What is new in 1.1.0",
+          { "1", "2", "3", "4", "5" },
+          { "Product page", "Full changelog" },
+          "Linux, 64-bit (x86_64)" + dot() + "VST3, AU" },
+        { "a build that lists no formats",
+          [] (Product& p) { p.build->formats.clear(); },
+          "What is new in 1.1.0",
+          { "Lower CPU use at high sample rates.", "Sharper meters." },
+          { "Product page", "Full changelog" },
+          "Linux, 64-bit (x86_64)" },
+        { "coming soon without notes",
+          [] (Product& p)
+          {
+              p.status = "coming_soon";
+              p.releaseNotes.clear();
+              p.build.reset();
+          },
+          "About",
+          { "In development, and not on pre-order yet", "When it ships, Orvo Velm lists it here to install",
+            "Built for macOS first" },
+          { "Product page" },
+          "macOS at launch" },
+        { "pre-order without notes",
+          [] (Product& p)
+          {
+              p.status = "preorder";
+              p.launchText = "in the spring";
+              p.releaseNotes.clear();
+              p.build.reset();
+          },
+          "About",
+          { "Arrives in your library the day it ships, planned for in the spring",
+            "Orvo Velm installs it for you on release day", "Runs on macOS 11 or later" },
+          { "Product page", "Full changelog" },
+          "macOS 11 or later at launch" },
+        { "beta without notes",
+          [] (Product& p)
+          {
+              p.status = "beta";
+              p.releaseNotes.clear();
+              p.build.reset();
+          },
+          "About",
+          {},
+          { "Product page" },
+          "" },
     };
 
     for (const auto& c : cases)
@@ -398,24 +402,24 @@ TEST_F (ProductPanelTest, TheValueLineFollowsTheLibraryStateThenTheCatalogue)
     };
 
     const Case cases[] = {
-        {"subscribed", [] (Product&) {}, "subscribed", "Vantry", "Included while your membership is active"},
-        {"beta tester", [] (Product&) {}, "beta", "Beta", "For testers"},
-        {"free to everyone", [] (Product&) {}, "free_public", "Free", "Nothing else needed, not even an account"},
-        {"free with an account", [] (Product&) {}, "free_account", "Free", "With your account"},
-        {"coming soon, launch known", [] (Product& p) { p.status = "coming_soon", p.launchText = "later this year"; },
-         "available", "Coming soon", "later this year"},
-        {"coming soon, no launch", [] (Product& p) { p.status = "coming_soon"; }, "available", "Coming soon",
-         "Not on pre-order yet"},
-        {"pre-ordered", [] (Product& p) { p.status = "preorder", p.launchText = "in May"; }, "preorder", "Pre-ordered",
-         "Arrives in May"},
-        {"pre-order on offer", [] (Product& p) { p.status = "preorder", p.price = "59", p.launchText = "in May"; },
-         "available", "$59", "Arrives in May"},
-        {"pre-order, no launch", [] (Product& p) { p.status = "preorder", p.price = "59"; }, "available", "$59", ""},
-        {"on sale", [] (Product& p) { p.price = "79", p.regularPrice = "99"; }, "available", "$79",
-         "$99 regular price"},
-        {"cents", [] (Product& p) { p.price = "49.5", p.regularPrice = "49.5"; }, "owned", "$49.50", ""},
-        {"no regular price", [] (Product& p) { p.price = "49"; }, "available", "$49", ""},
-        {"no price", [] (Product& p) { p.price = {}; }, "owned", "", ""},
+        { "subscribed", [] (Product&) {}, "subscribed", "Vantry", "Included while your membership is active" },
+        { "beta tester", [] (Product&) {}, "beta", "Beta", "For testers" },
+        { "free to everyone", [] (Product&) {}, "free_public", "Free", "Nothing else needed, not even an account" },
+        { "free with an account", [] (Product&) {}, "free_account", "Free", "With your account" },
+        { "coming soon, launch known", [] (Product& p) { p.status = "coming_soon", p.launchText = "later this year"; },
+          "available", "Coming soon", "later this year" },
+        { "coming soon, no launch", [] (Product& p) { p.status = "coming_soon"; }, "available", "Coming soon",
+          "Not on pre-order yet" },
+        { "pre-ordered", [] (Product& p) { p.status = "preorder", p.launchText = "in May"; }, "preorder", "Pre-ordered",
+          "Arrives in May" },
+        { "pre-order on offer", [] (Product& p) { p.status = "preorder", p.price = "59", p.launchText = "in May"; },
+          "available", "$59", "Arrives in May" },
+        { "pre-order, no launch", [] (Product& p) { p.status = "preorder", p.price = "59"; }, "available", "$59", "" },
+        { "on sale", [] (Product& p) { p.price = "79", p.regularPrice = "99"; }, "available", "$79",
+          "$99 regular price" },
+        { "cents", [] (Product& p) { p.price = "49.5", p.regularPrice = "49.5"; }, "owned", "$49.50", "" },
+        { "no regular price", [] (Product& p) { p.price = "49"; }, "available", "$49", "" },
+        { "no price", [] (Product& p) { p.price = {}; }, "owned", "", "" },
     };
 
     for (const auto& c : cases)
@@ -468,7 +472,7 @@ TEST_F (ProductPanelTest, TheCardIsLaidOutInThreeColumnsAboveItsFooter)
 TEST_F (ProductPanelTest, WithoutButtonsTheHeaderTakesTheColumnAndALowPanelCapsTheCard)
 {
     auto& product = add (plugin ("verb"));
-    detect ("verb", {{"VST3", "~/.vst3/verb.vst3", "1.1.0", true}}, false);
+    detect ("verb", { { "VST3", "~/.vst3/verb.vst3", "1.1.0", true } }, false);
     state.connectivity = Connectivity::Offline; // installed: no action, no reinstall, no uninstaller
     open ("verb");
 

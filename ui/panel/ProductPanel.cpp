@@ -408,8 +408,8 @@ void ProductPanel::buildPlatformLine (const Product& product)
 
 void ProductPanel::startEntrance()
 {
-    std::vector<juce::Component*> order {header.get(), &actionButton, &reinstallButton, &uninstallButton,
-                                         &formatsCaption};
+    std::vector<juce::Component*> order { header.get(), &actionButton, &reinstallButton, &uninstallButton,
+                                          &formatsCaption };
 
     for (auto& row : formatRows)
         order.push_back (row.get());
@@ -597,8 +597,8 @@ void ProductPanel::paint (juce::Graphics& g)
         return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (amount * appear * 255.0f));
     };
 
-    g.setGradientFill ({Palette::ink.withAlpha (alphaByte (0.45f)), 0.0f, 0.0f,
-                        Palette::ink.withAlpha (alphaByte (0.55f)), 0.0f, (float) getHeight(), false});
+    g.setGradientFill ({ Palette::ink.withAlpha (alphaByte (0.45f)), 0.0f, 0.0f,
+                         Palette::ink.withAlpha (alphaByte (0.55f)), 0.0f, (float) getHeight(), false });
     g.fillAll();
 }
 

@@ -122,12 +122,12 @@ private:
     float cardAlpha = 1.0f;
 
     Reveal reveal;
-    MegaCard card {true};
+    MegaCard card { true };
     std::unique_ptr<Feature> header;
-    VelmButton actionButton {{}, VelmButton::Style::Primary};
-    VelmButton uninstallButton {"Uninstall", VelmButton::Style::Secondary};
-    VelmButton reinstallButton {"Reinstall", VelmButton::Style::Secondary};
-    VelmButton closeButton {"Close", VelmButton::Style::Secondary};
+    VelmButton actionButton { {}, VelmButton::Style::Primary };
+    VelmButton uninstallButton { "Uninstall", VelmButton::Style::Secondary };
+    VelmButton reinstallButton { "Reinstall", VelmButton::Style::Secondary };
+    VelmButton closeButton { "Close", VelmButton::Style::Secondary };
     Label formatsCaption;
     std::vector<std::unique_ptr<ProductRow>> formatRows;
     std::unique_ptr<Label> notesCaption;

@@ -74,29 +74,29 @@ ProductPanel::Feature::ValueLine ProductPanel::Feature::valueLineFor (const Prod
                                                                       const juce::String& libraryState)
 {
     if (libraryState == "subscribed")
-        return {"Vantry", "Included while your membership is active"};
+        return { "Vantry", "Included while your membership is active" };
 
     if (libraryState == "beta")
-        return {"Beta", "For testers"};
+        return { "Beta", "For testers" };
 
     if (libraryState == "free_public")
-        return {"Free", "Nothing else needed, not even an account"};
+        return { "Free", "Nothing else needed, not even an account" };
 
     if (libraryState == "free_account")
-        return {"Free", "With your account"};
+        return { "Free", "With your account" };
 
     if (product.status == "coming_soon")
     {
         auto launch = launchLabel (product);
-        return {"Coming soon", launch.isNotEmpty() ? launch : juce::String ("Not on pre-order yet")};
+        return { "Coming soon", launch.isNotEmpty() ? launch : juce::String ("Not on pre-order yet") };
     }
 
     if (product.status == "preorder")
     {
         if (libraryState == "preorder")
-            return {"Pre-ordered", arrives (product)};
+            return { "Pre-ordered", arrives (product) };
 
-        return {"$" + product.price, arrives (product)};
+        return { "$" + product.price, arrives (product) };
     }
 
     if (product.price.isEmpty())
@@ -107,7 +107,7 @@ ProductPanel::Feature::ValueLine ProductPanel::Feature::valueLineFor (const Prod
     if (product.regularPrice.isNotEmpty() && product.regularPrice != product.price)
         note = "$" + product.regularPrice + " regular price";
 
-    return {"$" + priceFigure (product.price), note};
+    return { "$" + priceFigure (product.price), note };
 }
 
 int ProductPanel::Feature::preferredHeight (const Product* product, int width)
@@ -141,20 +141,20 @@ void ProductPanel::Feature::paint (juce::Graphics& g)
     };
 
     auto artHeight = juce::jmin (rest(), 170.0f);
-    paintArtWell (g, {margin, y, width, artHeight}, artwork (state.imageCache, product->imageUrl), 1.0f);
+    paintArtWell (g, { margin, y, width, artHeight }, artwork (state.imageCache, product->imageUrl), 1.0f);
     y += artHeight;
     y += juce::jmin (rest(), 16.0f);
 
     auto eyebrowHeight = juce::jmin (rest(), 16.0f);
-    paintEyebrow (g, ProductTile::categoryLabel (product->category), {margin, y, width, eyebrowHeight},
+    paintEyebrow (g, ProductTile::categoryLabel (product->category), { margin, y, width, eyebrowHeight },
                   Palette::sienna);
     y += eyebrowHeight;
     y += juce::jmin (rest(), 6.0f);
 
-    y += drawWrapped (g, product->name, {margin, y, width, rest()}, nameFont(), Palette::inkStrong, nameLines,
+    y += drawWrapped (g, product->name, { margin, y, width, rest() }, nameFont(), Palette::inkStrong, nameLines,
                       nameLineHeight);
     y += 6.0f;
-    y += drawWrapped (g, product->summary, {margin, y, width, rest()}, summaryFont(),
+    y += drawWrapped (g, product->summary, { margin, y, width, rest() }, summaryFont(),
                       Palette::ink.withAlpha ((juce::uint8) 0xbd), summaryLines, summaryLineHeight);
     y += 10.0f;
 
