@@ -246,14 +246,18 @@ TEST_F (ProductPanelMotionTest, AProductThatLeavesTheCatalogueClosesThePanel)
     EXPECT_FALSE (panel.isVisible());
 }
 
-TEST_F (ProductPanelMotionTest, AnUnknownProductClosesAsSoonAsItOpens)
+TEST_F (ProductPanelMotionTest, AnUnknownProductClosesWithoutShowingAnything)
 {
     at (1000.0);
     open ("gone");
-    EXPECT_TRUE (panel.isClosing());
+    EXPECT_FALSE (panel.isVisible());
+    EXPECT_FALSE (panel.isClosing());
+    EXPECT_TRUE (panel.shownSlug().isEmpty());
 
-    at (1280.0);
-    panel.animate();
+    // Closed before its first frame, a known product goes the same way.
+    open ("verb");
+    panel.close();
     EXPECT_FALSE (panel.isVisible());
 }
+
 } // namespace velm::ui

@@ -170,8 +170,23 @@ void ProductPanel::close()
     if (slug.isEmpty() || closing)
         return;
 
+    // Before its first frame nothing of the panel shows, so there is nothing to fade out: a
+    // product that is gone when it opens must not flash a dark page and an empty card.
+    if (appear <= 0.0f)
+    {
+        finishClosing();
+        return;
+    }
+
     closing = true;
     startMs = animationTimeMs();
+}
+
+void ProductPanel::finishClosing()
+{
+    closing = false;
+    slug = {};
+    setVisible (false);
 }
 
 void ProductPanel::animate()
@@ -220,11 +235,7 @@ void ProductPanel::animate()
     }
 
     if (closing && t >= 1.0f)
-    {
-        closing = false;
-        slug = {};
-        setVisible (false);
-    }
+        finishClosing();
 }
 
 //==============================================================================

@@ -39,7 +39,9 @@ public:
     /** Shows the product of the slug with the card at this top margin, and starts opening. */
     void open (const juce::String& slug, int topMargin);
 
-    /** Starts closing when a product is shown and no closing runs. */
+    /** Starts closing when a product is shown and no closing runs; a panel that has not shown
+        anything yet closes at once.
+    */
     void close();
 
     /** The product shown; empty while closed. */
@@ -96,6 +98,7 @@ public:
     void mouseUp (const juce::MouseEvent& event) override;
 
 private:
+    void finishClosing();
     juce::String computeSignature (const Product& product) const;
     void clearBuiltComponents();
     void buildFormatRows (const Product& product);
