@@ -187,6 +187,7 @@ TEST_F (MainComponentTest, TheProductPanelOpensBelowTheHeaderAndClosesWithAPageS
     EXPECT_EQ (panel().getBounds(), juce::Rectangle<int> (0, 94, 1240, 726));
 
     // Marketing actions of kind "open" come through the state.
+    state.manifest.products.push_back (product ("velm-comp"));
     Marketing::Action open { "open", "velm-comp", {}, {} };
     state.performMarketing (open, "inbox");
     EXPECT_EQ (panel().shownSlug(), "velm-comp");
