@@ -24,6 +24,14 @@ inline constexpr const char* updateFileSuffix = "-Linux.run";
 /** Old update installers matching this are cleared from the updates folder. */
 inline constexpr const char* updateFilePattern = "*.run";
 
+/** The platform facts of a product's build for this system, as the product panel's
+    footer opens them.
+*/
+inline constexpr const char* buildPlatform = "Linux, 64-bit (x86_64)";
+
+/** The character between folders in the plug-in paths that the catalogue gives. */
+inline constexpr char pathSeparator = '/';
+
 /** How the secret store describes itself in the start-up log ("Keychain: ..."), when it
     keeps the secrets in files of its own.
 */

@@ -1,4 +1,5 @@
 #include "StateFixture.h"
+#include "TestClock.h"
 #include "UiProbe.h"
 #include "ui/look/Palette.h"
 #include "ui/main/MainComponent.h"
@@ -162,13 +163,23 @@ TEST_F (MainComponentTest, ShowingAPageAttachesItAloneAndMarksItsTab)
 
 TEST_F (MainComponentTest, TheProductPanelOpensBelowTheHeaderAndClosesWithAPageSwitch)
 {
+    test::TestClock clock;
+    state.manifest.products.push_back (product ("velm-verb"));
     main.openProduct ("velm-verb");
     EXPECT_EQ (panel().shownSlug(), "velm-verb");
     EXPECT_TRUE (panel().isVisible());
     EXPECT_EQ (panel().getBounds(), juce::Rectangle<int> (0, 64, 1240, 756));
 
+    clock.setMs (1000.0);
+    panel().animate();
     main.showPage (Page::Downloads);
+    EXPECT_TRUE (panel().isClosing());
+
+    // The panel animates itself out, then lets the product go.
+    clock.setMs (1280.0);
+    panel().animate();
     EXPECT_TRUE (panel().shownSlug().isEmpty());
+    EXPECT_FALSE (panel().isVisible());
 
     // With a notice the header moves down, and the panel with it.
     state.notice = AppState::offlineNotice;
@@ -176,6 +187,7 @@ TEST_F (MainComponentTest, TheProductPanelOpensBelowTheHeaderAndClosesWithAPageS
     EXPECT_EQ (panel().getBounds(), juce::Rectangle<int> (0, 94, 1240, 726));
 
     // Marketing actions of kind "open" come through the state.
+    state.manifest.products.push_back (product ("velm-comp"));
     Marketing::Action open { "open", "velm-comp", {}, {} };
     state.performMarketing (open, "inbox");
     EXPECT_EQ (panel().shownSlug(), "velm-comp");
