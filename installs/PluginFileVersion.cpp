@@ -1,5 +1,7 @@
 #include "installs/PluginFileVersion.h"
 
+#include "net/JsonText.h"
+
 #include <cstring>
 
 namespace velm
@@ -20,13 +22,13 @@ struct Region
 class ElfReader
 {
 public:
-    explicit ElfReader (const juce::File& file) : stream (file), fileSize (file.getSize()) {}
+    explicit ElfReader (juce::InputStream& input) : stream (input), fileSize (input.getTotalLength()) {}
 
     bool open()
     {
         unsigned char ident[16] {};
 
-        if (! stream.openedOk() || ! readAt (0, ident, sizeof (ident)))
+        if (! readAt (0, ident, sizeof (ident)))
             return false;
 
         if (std::memcmp (ident, "\x7f" "ELF", 4) != 0 || ident[5] != 1 /* little-endian */)
@@ -155,7 +157,7 @@ private:
         return value > (juce::uint64) std::numeric_limits<juce::int64>::max() ? -1 : (juce::int64) value;
     }
 
-    juce::FileInputStream stream;
+    juce::InputStream& stream;
     juce::int64 fileSize = 0;
     bool wide = false;
 };
@@ -184,14 +186,11 @@ juce::String firstThreeNumbers (const juce::String& version)
 
     return numbers.joinIntoString (".");
 }
-} // namespace
 
-juce::String elfPackageVersion (const juce::File& file)
+// The "version" member of the first package-metadata note, as written; "" when none.
+juce::String packageVersionText (juce::InputStream& elf)
 {
-    if (! file.existsAsFile())
-        return {};
-
-    ElfReader reader (file);
+    ElfReader reader (elf);
 
     if (! reader.open())
         return {};
@@ -203,7 +202,7 @@ juce::String elfPackageVersion (const juce::File& file)
         if (metadata.isEmpty())
             continue;
 
-        auto parsed = juce::JSON::parse (metadata);
+        auto parsed = parseJsonText (metadata);
 
         if (auto* object = parsed.getDynamicObject())
             if (object->getProperty ("version").isString())
@@ -213,6 +212,12 @@ juce::String elfPackageVersion (const juce::File& file)
     }
 
     return {};
+}
+} // namespace
+
+juce::String elfPluginVersion (juce::InputStream& elf)
+{
+    return firstThreeNumbers (packageVersionText (elf));
 }
 
 juce::String pluginFileVersion (const juce::String& path)
@@ -229,6 +234,10 @@ juce::String pluginFileVersion (const juce::String& path)
         file = file.getChildFile ("Contents").getChildFile ("x86_64-linux").getChildFile ((stem.isEmpty() ? name : stem) + ".so");
     }
 
-    return firstThreeNumbers (elfPackageVersion (file));
+    if (! file.existsAsFile())
+        return {};
+
+    juce::FileInputStream stream (file);
+    return stream.openedOk() ? elfPluginVersion (stream) : juce::String();
 }
 } // namespace velm

@@ -5,7 +5,7 @@
 #include "installs/InstallerSteps.h"
 #include "installs/Versions.h"
 #include "model/CatalogueCache.h"
-#include "model/JsonText.h"
+#include "net/JsonText.h"
 #include "model/ReadingRules.h"
 #include "platform/FileModes.h"
 #include "platform/PlatformNames.h"

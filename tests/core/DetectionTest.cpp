@@ -198,6 +198,30 @@ TEST_F (DetectionTest, UninstallEntryValueTypes)
     }
 }
 
+// Far deeper nesting than any entry or note needs would exhaust the stack of a recursive
+// reader; both files stay below their size caps, so only the reader's depth limit saves us.
+TEST_F (DetectionTest, DeeplyNestedEntriesAndNotesReadAsNothing)
+{
+    const auto deep = juce::String::repeatedString ("[", 100000);
+    writeEntry (machineEntries, "Verb", deep);
+    writeEntry (userEntries, "Verb", "{\"DisplayVersion\":" + deep + "}");
+    EXPECT_EQ (uninstallDisplayVersion ("Verb", places), "");
+
+    auto plugin = home.folder().getChildFile ("deep.so");
+    auto elf = store::elfWithPackageMetadata ("{\"version\":" + juce::String::repeatedString ("[", 60000) + "}");
+    plugin.replaceWithData (elf.getData(), elf.getSize());
+    EXPECT_EQ (pluginFileVersion (plugin.getFullPathName()), "");
+
+    PlatformBuild build;
+    build.bundles = { bundle ("VST3", plugin.getFullPathName()) };
+    build.pkgIds = { "Verb" };
+    auto installation = detectInstallation (build, places);
+    ASSERT_EQ (installation.formats.size(), 1u);
+    EXPECT_TRUE (installation.formats[0].found);
+    EXPECT_EQ (installation.formats[0].version, "");
+    EXPECT_EQ (installation.registryVersion, "");
+}
+
 TEST_F (DetectionTest, IdentifiersThatLeaveTheEntryFolderAreIgnored)
 {
     writeEntry (home.folder(), "Escaped", "{\"DisplayVersion\":\"9.9\"}");

@@ -1,4 +1,4 @@
-#include "model/JsonText.h"
+#include "net/JsonText.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "state/MessageCenter.h"
 
-#include "model/JsonText.h"
 #include "model/ReadingRules.h"
+#include "net/JsonText.h"
 #include "storage/AppPaths.h"
 #include "support/TempHome.h"
 
