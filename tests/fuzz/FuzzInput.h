@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/JsonText.h"
+#include "net/JsonText.h"
 
 #include <cstdint>
 #include <cstdlib>
