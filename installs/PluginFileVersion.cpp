@@ -47,7 +47,7 @@ public:
         auto phentsize = half (wide ? 0x36 : 0x2a);
         auto phnum = half (wide ? 0x38 : 0x2c);
 
-        for (int i = 0; i < std::min (phnum, largestHeaderCount) && phentsize > 0; ++i)
+        for (int i = 0; i < tableLength (phoff, phnum) && phentsize > 0; ++i)
         {
             auto entry = phoff + (juce::int64) i * phentsize;
 
@@ -62,7 +62,7 @@ public:
         auto shentsize = half (wide ? 0x3a : 0x2e);
         auto shnum = half (wide ? 0x3c : 0x30);
 
-        for (int i = 0; i < std::min (shnum, largestHeaderCount) && shentsize > 0; ++i)
+        for (int i = 0; i < tableLength (shoff, shnum) && shentsize > 0; ++i)
         {
             auto entry = shoff + (juce::int64) i * shentsize;
 
@@ -116,6 +116,13 @@ public:
     }
 
 private:
+    // A table that starts outside the file has no entries; one inside it cannot run the
+    // offsets past what an int64 holds.
+    int tableLength (juce::int64 offset, int count) const
+    {
+        return offset >= 0 && offset <= fileSize ? std::min (count, largestHeaderCount) : 0;
+    }
+
     static juce::uint32 little32 (const unsigned char* p)
     {
         return (juce::uint32) p[0] | ((juce::uint32) p[1] << 8) | ((juce::uint32) p[2] << 16) | ((juce::uint32) p[3] << 24);

@@ -55,11 +55,15 @@ TEST_F (DetectionTest, FilesWithoutAUsableNoteHaveNoVersion)
     auto numberVersion = store::elfWithPackageMetadata ("{\"version\":3}");
     auto good = store::elfWithPackageMetadata ("{\"version\":\"1.2.3\"}");
     juce::MemoryBlock truncated (good.getData(), good.getSize() - 20);
+    auto headersFarAway = good;
+    headersFarAway.copyFrom ("\x00\xff\xff\xff\xff\xff\xff\x7f", 0x20, 8);
+    headersFarAway.copyFrom ("\x10\x00", 0x38, 2);
     juce::MemoryBlock notElf ("just some text that is long enough to look like a header", 56);
 
     const Case cases[] = {
         { "no version member", noVersion }, { "bad JSON", badJson }, { "version not a string", numberVersion },
         { "truncated note", truncated },    { "not ELF", notElf },   { "empty file", {} },
+        { "program headers near the largest offset", headersFarAway },
     };
 
     for (auto& c : cases)
