@@ -51,7 +51,9 @@ void runInstaller (DownloadQueue& queue, int id, const Settings::Values& setting
     if (! job)
         return;
 
-    queue.apply (id, [] (DownloadJob& j) { j.state = State::Installing; j.statusText = "Finish the steps in the installer window"; });
+    // The last point at which a pause or cancel stops the job: past it the installer runs.
+    if (! queue.advance (id, { State::Checking }, State::Installing, "Finish the steps in the installer window"))
+        return;
 
     juce::File installer (job->filePath);
     juce::Logger::writeToLog ("download " + juce::String (id) + ": installer started, " + installer.getFileName());
@@ -79,6 +81,9 @@ void runInstaller (DownloadQueue& queue, int id, const Settings::Values& setting
     auto version = job->build.version;
     queue.apply (id, [installed, version] (DownloadJob& j)
     {
+        if (j.state != State::Installing)
+            return;
+
         j.state = State::Finished;
         j.installed = installed;
         j.statusText = installed ? "Installed " + version

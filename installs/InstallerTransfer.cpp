@@ -203,7 +203,11 @@ private:
             {
                 file->flush();
                 file.reset();
-                queue.apply (id, [] (DownloadJob& j) { j.state = State::Paused; j.statusText = "Paused"; j.bytesPerSecond = 0.0; });
+
+                // A cancel that came with the pause wins, and takes the partial file with it.
+                if (! queue.advance (id, { State::Downloading }, State::Paused, "Paused") && queue.isCancelRequested (id))
+                    partialFile.deleteFile();
+
                 return false;
             }
 
@@ -211,7 +215,7 @@ private:
             {
                 file.reset();
                 partialFile.deleteFile();
-                queue.apply (id, [] (DownloadJob& j) { j.state = State::Cancelled; j.statusText = "Cancelled"; j.bytesPerSecond = 0.0; });
+                queue.advance (id, { State::Downloading }, State::Cancelled, "Cancelled");
                 return false;
             }
 
@@ -286,7 +290,9 @@ bool transferInstaller (DownloadQueue& queue, int id, AuthSession& auth, const S
         return true;
     }
 
-    queue.apply (id, [] (DownloadJob& j) { j.state = State::Downloading; j.statusText = "Starting"; });
+    if (! queue.advance (id, { State::Waiting }, State::Downloading, "Starting"))
+        return false;
+
     return Transfer (queue, id, auth, timings).run (*job, finalFile, partialFile);
 }
 } // namespace velm

@@ -31,7 +31,8 @@ bool verifyInstaller (DownloadQueue& queue, int id)
     if (! job)
         return false;
 
-    queue.apply (id, [] (DownloadJob& j) { j.state = State::Checking; j.statusText = "Checking the download"; });
+    if (! queue.advance (id, { State::Waiting, State::Downloading }, State::Checking, "Checking the download"))
+        return false;
 
     juce::File file (job->filePath);
     juce::FileInputStream input (file);
@@ -86,11 +87,7 @@ bool verifyInstaller (DownloadQueue& queue, int id)
     if (confirmed)
         return true;
 
-    queue.apply (id, [] (DownloadJob& j)
-    {
-        j.state = State::AwaitingConfirmation;
-        j.statusText = unsignedInstallerText();
-    });
+    queue.advance (id, { State::Checking }, State::AwaitingConfirmation, unsignedInstallerText());
     return false;
 }
 } // namespace velm
