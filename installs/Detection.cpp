@@ -22,7 +22,8 @@ juce::String entryValue (const juce::File& entry)
     if (! entry.existsAsFile() || entry.getSize() > largestEntryFile)
         return {};
 
-    return entryDisplayVersion (entry.loadFileAsString());
+    juce::MemoryBlock bytes;
+    return entry.loadFileAsData (bytes) ? entryDisplayVersion (bytes) : juce::String();
 }
 
 // A catalogue path taken as a file: "~" is the home folder, a relative path hangs off the
@@ -39,9 +40,9 @@ juce::File asFile (const juce::String& path)
 }
 } // namespace
 
-juce::String entryDisplayVersion (const juce::String& entryText)
+juce::String entryDisplayVersion (const juce::MemoryBlock& entry)
 {
-    auto parsed = parseJsonText (entryText);
+    auto parsed = parseJsonBytes (entry);
     auto* object = parsed.getDynamicObject();
 
     if (object == nullptr)

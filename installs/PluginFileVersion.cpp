@@ -73,7 +73,7 @@ public:
         return regions;
     }
 
-    juce::String packageMetadata (const Region& region)
+    juce::MemoryBlock packageMetadata (const Region& region)
     {
         if (region.offset < 0 || region.size <= 0 || region.size > largestNote
             || region.offset > fileSize || region.size > fileSize - region.offset)
@@ -106,7 +106,7 @@ public:
                 while (length > 0 && bytes[descStart + length - 1] == 0)
                     --length;
 
-                return juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + descStart), (int) length);
+                return juce::MemoryBlock (bytes + descStart, length);
             }
 
             position = descStart + ((descSize + 3) & ~(size_t) 3);
@@ -209,7 +209,7 @@ juce::String packageVersionText (juce::InputStream& elf)
         if (metadata.isEmpty())
             continue;
 
-        auto parsed = parseJsonText (metadata);
+        auto parsed = parseJsonBytes (metadata);
 
         if (auto* object = parsed.getDynamicObject())
             if (object->getProperty ("version").isString())

@@ -11,14 +11,6 @@ namespace
 {
 constexpr int connectionTimeoutMs = 20000;
 
-juce::var parseBody (const juce::MemoryBlock& body)
-{
-    if (body.isEmpty())
-        return {};
-
-    return parseJsonText (juce::String::fromUTF8 (static_cast<const char*> (body.getData()), (int) body.getSize()));
-}
-
 juce::String textOf (const juce::var& object, const char* member)
 {
     if (object.getDynamicObject() == nullptr)
@@ -64,7 +56,7 @@ ApiResult apiRequest (const juce::String& method, const juce::String& path, cons
 
     ApiResult result;
     result.status = response.status;
-    result.json = parseBody (response.body);
+    result.json = parseJsonBytes (response.body);
 
     if (! result.succeeded())
     {

@@ -82,7 +82,7 @@ void AuthSession::loadTokens()
     if (! stored.has_value())
         return;
 
-    auto json = parseJsonText (stored->toString());
+    auto json = parseJsonBytes (*stored);
 
     if (json.getDynamicObject() == nullptr)
         return;

@@ -73,7 +73,7 @@ void AppState::loadCache()
     if (! cached)
         return;
 
-    auto parsed = parseJsonText (cached->toString());
+    auto parsed = parseJsonBytes (*cached);
     libraryJson = memberOf (parsed, "library");
     accountJson = memberOf (parsed, "me");
     betasJson = memberOf (parsed, "betas");

@@ -8,11 +8,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 {
     using namespace velm;
 
-    auto text = juce::String::createStringFromData (data, (int) juce::jmin (size, (size_t) 1 << 20));
-    auto version = entryDisplayVersion (text);
+    auto version = entryDisplayVersion (juce::MemoryBlock (data, juce::jmin (size, (size_t) 1 << 20)));
 
-    // The value is a text or a number of the entry itself, never longer than what was read.
-    if (version.length() > text.length())
+    // A text or a number of the entry itself: valid UTF-8, and never longer than what was read.
+    if (version.getNumBytesAsUTF8() > 3 * size
+        || ! juce::CharPointer_UTF8::isValidString (version.toRawUTF8(), (int) version.getNumBytesAsUTF8()))
         std::abort();
 
     return 0;
