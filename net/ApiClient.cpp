@@ -22,7 +22,7 @@ juce::String textOf (const juce::var& object, const char* member)
 } // namespace
 
 ApiResult apiRequest (const juce::String& method, const juce::String& path, const std::optional<juce::var>& body,
-                      const juce::String& token, const juce::String& tokenHeader)
+                      const juce::String& token, const juce::String& tokenHeader, int deadlineMs)
 {
     HttpRequest request;
     request.url = site::apiBase() + path;
@@ -33,6 +33,7 @@ ApiResult apiRequest (const juce::String& method, const juce::String& path, cons
     const juce::String version (identity::applicationVersion);
     request.method = method;
     request.timeoutMs = connectionTimeoutMs;
+    request.deadlineMs = deadlineMs;
     request.maxRedirects = 0;
     request.maxBodyBytes = maxApiBodyBytes;
     request.headers.add ("Accept: application/json");

@@ -60,6 +60,10 @@ struct HttpStream::Transfer
     curl_off_t uploaded = 0;
     bool stalled = false;
 
+    int deadlineMs = 0;
+    juce::uint32 startedMs = juce::Time::getMillisecondCounter();
+    bool pastDeadline = false;
+
     bool headDone = false;
     bool done = false;
     CURLcode result = CURLE_OK;
@@ -208,7 +212,25 @@ struct HttpStream::Transfer
                 return;
 
             // libcurl's own low-speed limit averages over several seconds; a stall is timed here.
-            auto quietMs = juce::Time::getMillisecondCounter() - lastActivityMs;
+            auto now = juce::Time::getMillisecondCounter();
+            auto quietMs = now - lastActivityMs;
+            auto waitMs = juce::jmin<juce::uint32> (1000, stallLimitMs - juce::jmin (quietMs, stallLimitMs));
+
+            if (deadlineMs > 0)
+            {
+                // A site that sends a byte now and then never stalls; the deadline still ends it.
+                auto elapsedMs = now - startedMs;
+
+                if (elapsedMs >= (juce::uint32) deadlineMs)
+                {
+                    pastDeadline = true;
+                    done = true;
+                    result = CURLE_OPERATION_TIMEDOUT;
+                    return;
+                }
+
+                waitMs = juce::jmin (waitMs, (juce::uint32) deadlineMs - elapsedMs);
+            }
 
             if (quietMs >= stallLimitMs)
             {
@@ -218,7 +240,7 @@ struct HttpStream::Transfer
                 return;
             }
 
-            curl_multi_poll (multi, nullptr, 0, (int) juce::jmin<juce::uint32> (1000, stallLimitMs - quietMs), nullptr);
+            curl_multi_poll (multi, nullptr, 0, (int) waitMs, nullptr);
         }
     }
 
@@ -226,6 +248,9 @@ struct HttpStream::Transfer
     {
         if (stalled)
             return "Nothing arrived for " + juce::String (stallLimitMs) + " ms.";
+
+        if (pastDeadline)
+            return "The answer took longer than " + juce::String (deadlineMs) + " ms.";
 
         if (tooLarge || result == CURLE_FILESIZE_EXCEEDED)
             return "The answer is larger than " + juce::String (maxBodyBytes) + " bytes.";
@@ -279,6 +304,8 @@ bool HttpStream::open()
     t.followsRedirects = request.maxRedirects > 0;
     t.maxBodyBytes = request.maxBodyBytes;
     t.stallLimitMs = (juce::uint32) juce::jmax (1, request.timeoutMs);
+    t.deadlineMs = juce::jmax (0, request.deadlineMs);
+    t.startedMs = juce::Time::getMillisecondCounter();
     t.caFile = site::extraCaFile().toStdString();
 
     for (auto& line : request.headers)
@@ -297,7 +324,7 @@ bool HttpStream::open()
     curl_easy_setopt (easy, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt (easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt (easy, CURLOPT_CONNECTTIMEOUT_MS, (long) timeoutMs);
+    curl_easy_setopt (easy, CURLOPT_CONNECTTIMEOUT_MS, (long) (t.deadlineMs > 0 ? juce::jmin (timeoutMs, t.deadlineMs) : timeoutMs));
     curl_easy_setopt (easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt (easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
     curl_easy_setopt (easy, CURLOPT_XFERINFODATA, &t);
