@@ -3,6 +3,7 @@
 #include "site/SiteConstants.h"
 #include "model/ReadingRules.h"
 #include "net/HttpStream.h"
+#include "platform/FileModes.h"
 #include "platform/PlatformNames.h"
 
 namespace velm
@@ -279,6 +280,13 @@ bool transferInstaller (DownloadQueue& queue, int id, AuthSession& auth, const S
 
     auto folder = downloadFolder (settings);
     folder.createDirectory();
+
+    if (platform::isChangeableByOthers (folder))
+    {
+        queue.fail (id, "Other users can change files in the download folder " + folder.getFullPathName()
+                            + ", so Orvo Velm does not use it. Choose a folder of your own in Settings.");
+        return false;
+    }
     auto finalFile = folder.getChildFile (installerFileName (job->build));
     auto partialFile = finalFile.getSiblingFile (finalFile.getFileName() + ".part");
 

@@ -2,7 +2,9 @@
 #include "installs/InstallerRun.h"
 #include "installs/InstallerTransfer.h"
 #include "installs/InstallerVerification.h"
+#include "platform/FileModes.h"
 #include "platform/Sha256.h"
+#include "storage/AppPaths.h"
 #include "support/TempHome.h"
 #include "tools/store/DemoInstallers.h"
 #include "tools/store/ElfFile.h"
@@ -16,6 +18,7 @@
 #include <future>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace velm
 {
@@ -799,6 +802,87 @@ TEST_F (InstallerStepsTest, PauseOrCancelBeforeTheInstallerStartsIsNeverLost)
         }
 
         queue.reset();
+    }
+}
+
+// Whatever can write the download folder may swap the installer once it has been checked;
+// what starts is the copy that was hashed, from a folder only this user can change.
+TEST_F (InstallerStepsTest, WhatRunsIsTheCopyThatWasChecked)
+{
+    auto checkedRan = home.folder().getChildFile ("checked-ran");
+    auto swappedRan = home.folder().getChildFile ("swapped-ran");
+    auto script = "#!/bin/sh\ntouch '" + checkedRan.getFullPathName() + "'\n";
+    served = juce::MemoryBlock (script.toRawUTF8(), script.getNumBytesAsUTF8());
+    home.folder().getChildFile ("served.bin").deleteFile();
+    setBuild (served);
+
+    auto values = settings.snapshot();
+    DownloadQueue::Steps steps;
+    steps.download = [&] (DownloadQueue& q, int id) { return transferInstaller (q, id, auth, values, timings); };
+    steps.verify = [&] (DownloadQueue& q, int id)
+    {
+        auto passed = verifyInstaller (q, id);
+        finalFile().replaceWithText ("#!/bin/sh\ntouch '" + swappedRan.getFullPathName() + "'\n");
+        platform::makeExecutableByUser (finalFile());
+        return passed;
+    };
+    steps.install = [&] (DownloadQueue& q, int id) { runInstaller (q, id, values, timings); };
+    queue = std::make_unique<DownloadQueue> (steps, 5);
+
+    auto job = waitUntilSettled (queue->enqueue (product, true));
+    EXPECT_EQ (job.state, State::Finished);
+    EXPECT_TRUE (checkedRan.existsAsFile());
+    EXPECT_FALSE (swappedRan.exists());
+
+    auto copies = verifiedCopyOf (*product.build).getParentDirectory();
+    EXPECT_TRUE (copies.isDirectory());
+    EXPECT_FALSE (platform::isChangeableByOthers (copies));
+    EXPECT_TRUE (copies.findChildFiles (juce::File::findFiles, false).isEmpty());
+}
+
+TEST_F (InstallerStepsTest, DownloadFolderOthersCanChangeIsRefusedUnlessSticky)
+{
+    auto shared = home.folder().getChildFile ("shared");
+
+    struct Case
+    {
+        const char* what;
+        int mode;
+        bool refused;
+    };
+
+    const Case cases[] = {
+        { "writable by everyone", 0777, true },
+        { "writable by everyone, sticky", 01777, false },
+        { "writable by the user alone", 0755, false },
+    };
+
+    startTransferQueue();
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        shared.deleteRecursively();
+        ASSERT_TRUE (shared.createDirectory());
+        ::chmod (shared.getFullPathName().toRawUTF8(), (mode_t) c.mode);
+        settings.setDownloadDir (shared.getFullPathName());
+        store.clearLog();
+
+        auto job = waitUntilSettled (queue->enqueue (product, true));
+
+        if (c.refused)
+        {
+            EXPECT_EQ (job.state, State::Failed);
+            EXPECT_EQ (job.statusText, "Other users can change files in the download folder " + shared.getFullPathName()
+                                           + ", so Orvo Velm does not use it. Choose a folder of your own in Settings.");
+            EXPECT_TRUE (store.requests().empty());
+            EXPECT_TRUE (shared.findChildFiles (juce::File::findFiles, false).isEmpty());
+        }
+        else
+        {
+            EXPECT_EQ (job.statusText, "transferred");
+            EXPECT_TRUE (shared.getChildFile (product.build->filename).existsAsFile());
+        }
     }
 }
 
