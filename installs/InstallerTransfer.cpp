@@ -6,6 +6,8 @@
 #include "platform/FileModes.h"
 #include "platform/PlatformNames.h"
 
+#include <string>
+
 namespace velm
 {
 namespace
@@ -33,15 +35,16 @@ juce::String linkRequestFailure (const ApiResult& answer)
     return answer.message.isNotEmpty() ? answer.message : juce::String ("The download could not start.");
 }
 
-juce::String readAllText (HttpStream& stream)
+// The refusal's bytes as they came: they need not be UTF-8, so they never become a juce::String.
+std::string readRefusal (HttpStream& stream)
 {
-    juce::MemoryOutputStream text;
+    std::string body;
     char buffer[4096];
 
-    for (int count; (count = stream.read (buffer, sizeof (buffer))) > 0 && text.getDataSize() < largestRefusalBody;)
-        text.write (buffer, (size_t) count);
+    for (int count; (count = stream.read (buffer, sizeof (buffer))) > 0 && body.size() < (size_t) largestRefusalBody;)
+        body.append (buffer, (size_t) count);
 
-    return text.toUTF8();
+    return body;
 }
 
 class Transfer
@@ -71,7 +74,7 @@ public:
 
             if (status == 403)
             {
-                if (! retried && readAllText (stream).contains ("orvo_velm_url_expired"))
+                if (! retried && readRefusal (stream).find ("orvo_velm_url_expired") != std::string::npos)
                 {
                     retried = true;
                     continue;
@@ -220,7 +223,14 @@ private:
                 return false;
             }
 
-            auto count = stream.read (buffer.get(), readBufferSize);
+            // Bytes beyond the catalogue's size are never written: the file could not match anyway,
+            // and an answer that never ends would fill the disk.
+            auto wanted = (int) juce::jmin<juce::int64> (readBufferSize, totalBytes - received);
+
+            if (wanted < 1)
+                break;
+
+            auto count = stream.read (buffer.get(), wanted);
 
             if (count < 1)
                 break;

@@ -17,6 +17,9 @@ namespace velm
 {
 namespace
 {
+// Far more than any site's header lines; a site that sends endless ones cannot fill memory.
+constexpr size_t maxHeaderBytes = 256 * 1024;
+
 bool curlReady()
 {
     // Thread-safe once: a function-local static is initialised exactly once.
@@ -31,6 +34,19 @@ CURLcode addExtraCa (CURL*, void* sslContext, void* caFile)
     X509_STORE_load_file (store, static_cast<const std::string*> (caFile)->c_str());
     ERR_clear_error();
     return CURLE_OK;
+}
+
+// Header lines are ASCII; other bytes from the site become "?" rather than reach juce::String,
+// which trusts the encoding of what it is given.
+juce::String printableText (const char* data, size_t length)
+{
+    std::string text (data, length);
+
+    for (auto& c : text)
+        if ((unsigned char) c >= 0x80 || ((unsigned char) c < 0x20 && c != '\t' && c != '\r' && c != '\n'))
+            c = '?';
+
+    return juce::String (text.c_str());
 }
 
 bool hasHeader (const juce::StringArray& lines, const juce::String& name)
@@ -68,6 +84,8 @@ struct HttpStream::Transfer
     bool done = false;
     CURLcode result = CURLE_OK;
     bool tooLarge = false;
+    size_t headerBytes = 0;
+    bool headTooLarge = false;
 
     juce::StringPairArray headers;
     bool sawLocation = false;
@@ -121,8 +139,16 @@ struct HttpStream::Transfer
     {
         auto& self = *static_cast<Transfer*> (context);
         auto length = size * count;
+        self.headerBytes += length;
+
+        if (self.headerBytes > maxHeaderBytes)
+        {
+            self.headTooLarge = true;
+            return 0; // a count other than the one offered aborts the transfer
+        }
+
         self.markActivity();
-        self.headerLine (juce::String::fromUTF8 (data, (int) length).trimCharactersAtEnd ("\r\n"));
+        self.headerLine (printableText (data, length).trimCharactersAtEnd ("\r\n"));
         return length;
     }
 
@@ -251,6 +277,9 @@ struct HttpStream::Transfer
 
         if (pastDeadline)
             return "The answer took longer than " + juce::String (deadlineMs) + " ms.";
+
+        if (headTooLarge)
+            return "The answer's header lines are longer than " + juce::String ((int) maxHeaderBytes) + " bytes.";
 
         if (tooLarge || result == CURLE_FILESIZE_EXCEEDED)
             return "The answer is larger than " + juce::String (maxBodyBytes) + " bytes.";
