@@ -26,6 +26,16 @@ bool isExecutableFile (const juce::File& file)
     return S_ISREG (info.st_mode) && (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
 }
 
+bool canCreateFilesIn (const juce::File& folder)
+{
+    auto existing = folder;
+
+    while (! existing.exists() && existing.getParentDirectory() != existing)
+        existing = existing.getParentDirectory();
+
+    return existing.isDirectory() && ::access (existing.getFullPathName().toRawUTF8(), W_OK | X_OK) == 0;
+}
+
 bool isChangeableByOthers (const juce::File& folder)
 {
     struct stat info {};

@@ -58,8 +58,21 @@ void AppState::async (std::function<void()> fn)
 }
 
 //==============================================================================
+juce::String AppState::cannotSaveNotice (const juce::File& folder)
+{
+    return "Orvo Velm cannot save to " + folder.getFullPathName()
+           + ". Everything there is kept, but changes made now are lost when Orvo Velm closes.";
+}
+
 void AppState::loadCache()
 {
+    // Reading goes on as usual; the user learns that nothing will be kept.
+    if (! platform::canCreateFilesIn (AppPaths::appDataFolder()))
+    {
+        storageNotice = cannotSaveNotice (AppPaths::appDataFolder());
+        notice = storageNotice;
+    }
+
     auto cacheFile = AppPaths::manifestFile();
 
     if (cacheFile.existsAsFile())
@@ -143,7 +156,7 @@ AppState::RefreshAnswers AppState::runRefresh (AuthSession& session, MessageCent
 void AppState::finishRefresh (const RefreshAnswers& answers)
 {
     connectivity = answers.connectivity;
-    notice = answers.notice;
+    notice = answers.notice.isNotEmpty() ? answers.notice : storageNotice;
 
     if (isJsonObject (answers.catalogue))
     {
