@@ -297,6 +297,7 @@ bool transferInstaller (DownloadQueue& queue, int id, AuthSession& auth, const S
                             + ", so Orvo Velm does not use it. Choose a folder of your own in Settings.");
         return false;
     }
+
     auto finalFile = folder.getChildFile (installerFileName (job->build));
     auto partialFile = finalFile.getSiblingFile (finalFile.getFileName() + ".part");
 
