@@ -338,17 +338,20 @@ void serveSite (store::Store& store)
     });
 }
 
-// Every file below the folder with its bytes, by path.
-std::map<juce::String, juce::MemoryBlock> contentsOf (const juce::File& folder)
+// Every file below the folder with its bytes, and every folder, by path.
+std::map<juce::String, std::string> contentsOf (const juce::File& folder)
 {
-    std::map<juce::String, juce::MemoryBlock> contents;
+    std::map<juce::String, std::string> contents;
 
     for (auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
     {
+        auto path = entry.getFile().getRelativePathFrom (folder);
         juce::MemoryBlock bytes;
 
-        if (entry.isDirectory() || entry.getFile().loadFileAsData (bytes))
-            contents[entry.getFile().getRelativePathFrom (folder) + (entry.isDirectory() ? "/" : "")] = bytes;
+        if (entry.isDirectory())
+            contents[path + "/"] = {};
+        else if (entry.getFile().loadFileAsData (bytes))
+            contents[path] = bytes.isEmpty() ? std::string() : std::string (static_cast<const char*> (bytes.getData()), bytes.getSize());
     }
 
     return contents;
