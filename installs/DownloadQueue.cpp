@@ -155,7 +155,8 @@ void DownloadQueue::control (int id, std::initializer_list<DownloadJob::State> f
                 job->statusText = text;
                 job->bytesPerSecond = 0.0;
             }
-            else if (request != nullptr && (job->state == DownloadJob::State::Downloading || job->state == DownloadJob::State::Checking))
+            else if (request != nullptr
+                     && (job->state == DownloadJob::State::Downloading || job->state == DownloadJob::State::Checking))
             {
                 *request = id;
             }
@@ -253,7 +254,9 @@ void DownloadQueue::fail (int id, const juce::String& message)
 {
     using State = DownloadJob::State;
 
-    if (advance (id, { State::Waiting, State::Downloading, State::Checking, State::Installing }, State::Failed, message))
+    const auto running = { State::Waiting, State::Downloading, State::Checking, State::Installing };
+
+    if (advance (id, running, State::Failed, message))
         juce::Logger::writeToLog ("download " + juce::String (id) + " failed: " + message);
 }
 

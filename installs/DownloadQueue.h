@@ -63,7 +63,8 @@ public:
         out of `from` stays where it is. True when the job is in `to` afterwards; false
         tells the step to stop.
     */
-    bool advance (int id, std::initializer_list<DownloadJob::State> from, DownloadJob::State to, const juce::String& text);
+    bool advance (int id, std::initializer_list<DownloadJob::State> from, DownloadJob::State to,
+                  const juce::String& text);
 
     /** Sets Failed with the message as status text, speed 0, and logs "download <id> failed: <message>";
         a job the user paused or cancelled meanwhile keeps that state.

@@ -209,7 +209,9 @@ private:
                 file.reset();
 
                 // A cancel that came with the pause wins, and takes the partial file with it.
-                if (! queue.advance (id, { State::Downloading }, State::Paused, "Paused") && queue.isCancelRequested (id))
+                auto paused = queue.advance (id, { State::Downloading }, State::Paused, "Paused");
+
+                if (! paused && queue.isCancelRequested (id))
                     partialFile.deleteFile();
 
                 return false;

@@ -353,7 +353,8 @@ bool HttpStream::open()
     curl_easy_setopt (easy, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt (easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt (easy, CURLOPT_CONNECTTIMEOUT_MS, (long) (t.deadlineMs > 0 ? juce::jmin (timeoutMs, t.deadlineMs) : timeoutMs));
+    auto connectionTimeoutMs = t.deadlineMs > 0 ? juce::jmin (timeoutMs, t.deadlineMs) : timeoutMs;
+    curl_easy_setopt (easy, CURLOPT_CONNECTTIMEOUT_MS, (long) connectionTimeoutMs);
     curl_easy_setopt (easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt (easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
     curl_easy_setopt (easy, CURLOPT_XFERINFODATA, &t);

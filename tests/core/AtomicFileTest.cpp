@@ -36,11 +36,8 @@ protected:
     {
         juce::StringArray names;
 
-        for (auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles))
+        for (auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
             names.add (entry.getFile().getFileName());
-
-        for (auto& entry : juce::RangedDirectoryIterator (folder, false, ".*", juce::File::findFilesAndDirectories))
-            names.addIfNotAlreadyThere (entry.getFile().getFileName());
 
         names.sort (false);
         return names;

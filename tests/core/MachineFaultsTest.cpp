@@ -40,7 +40,7 @@ juce::String environment (const char* name)
 class ScopedEnvironment final
 {
 public:
-    explicit ScopedEnvironment (std::map<std::string, std::string> values) : names()
+    explicit ScopedEnvironment (const std::map<std::string, std::string>& values)
     {
         for (auto& [name, value] : values)
         {
@@ -462,14 +462,14 @@ TEST (ReadOnlyDataFolder, StartUpSaysItCannotSaveAndLosesNothing)
         ScopedEnvironment roles ({ { roleVariable, "read-only" },
                                    { originVariable, store.origin() },
                                    { caVariable, store.caFile() } });
-        ASSERT_TRUE (asUser.start (juce::StringArray { setpriv.getFullPathName(), "--reuid=65534", "--regid=65534", "--clear-groups", "--",
-                                     thisProgram(), thisTestsFilter() }));
+        ASSERT_TRUE (asUser.start (juce::StringArray { setpriv.getFullPathName(), "--reuid=65534", "--regid=65534",
+                                                       "--clear-groups", "--", thisProgram(), thisTestsFilter() }));
     }
 
     auto output = asUser.readAllProcessOutput();
     asUser.waitForProcessToFinish (60000);
 
-    if (output.contains ("failed to execute") || output.contains ("Permission denied"))
+    if (output.contains ("setpriv: failed to execute"))
         GTEST_SKIP() << "Running as root, and the unprivileged user cannot start this test program: " << output;
 
     EXPECT_EQ (asUser.getExitCode(), 0u) << output;
