@@ -1,8 +1,8 @@
 // Parsing a large catalogue and looking up its last product: the work the message thread
 // does when a catalogue answer arrives. Run by hand; prints milliseconds per operation.
 
-#include "model/JsonText.h"
 #include "model/Manifest.h"
+#include "net/JsonText.h"
 
 #include <cstdio>
 #include <functional>

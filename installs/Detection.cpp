@@ -2,6 +2,7 @@
 
 #include "installs/PluginFileVersion.h"
 #include "installs/Versions.h"
+#include "net/JsonText.h"
 #include "platform/Folders.h"
 
 namespace velm
@@ -21,21 +22,8 @@ juce::String entryValue (const juce::File& entry)
     if (! entry.existsAsFile() || entry.getSize() > largestEntryFile)
         return {};
 
-    auto parsed = juce::JSON::parse (entry.loadFileAsString());
-    auto* object = parsed.getDynamicObject();
-
-    if (object == nullptr)
-        return {};
-
-    auto value = object->getProperty ("DisplayVersion");
-
-    if (value.isString())
-        return value.toString();
-
-    if (value.isInt() || value.isInt64())
-        return juce::String ((juce::int64) value);
-
-    return {};
+    juce::MemoryBlock bytes;
+    return entry.loadFileAsData (bytes) ? entryDisplayVersion (bytes) : juce::String();
 }
 
 // A catalogue path taken as a file: "~" is the home folder, a relative path hangs off the
@@ -51,6 +39,25 @@ juce::File asFile (const juce::String& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 } // namespace
+
+juce::String entryDisplayVersion (const juce::MemoryBlock& entry)
+{
+    auto parsed = parseJsonBytes (entry);
+    auto* object = parsed.getDynamicObject();
+
+    if (object == nullptr)
+        return {};
+
+    auto value = object->getProperty ("DisplayVersion");
+
+    if (value.isString())
+        return value.toString();
+
+    if (value.isInt() || value.isInt64())
+        return juce::String ((juce::int64) value);
+
+    return {};
+}
 
 DetectionPlaces DetectionPlaces::current()
 {

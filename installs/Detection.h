@@ -38,6 +38,11 @@ struct DetectionPlaces
     static DetectionPlaces current();
 };
 
+/** The "DisplayVersion" of an uninstall entry file's bytes (a JSON object): a string gives
+    its text, an integer its decimal text, anything else "".
+*/
+juce::String entryDisplayVersion (const juce::MemoryBlock& entry);
+
 /** The "DisplayVersion" of the uninstall entry "<pkgId>_is1.json", machine folder first, then
     the user's: a string gives its text, an integer its decimal text, anything else "".
     The first folder whose value is not empty wins; the value comes back trimmed.

@@ -11,7 +11,7 @@ public:
     {
         while (! threadShouldExit())
         {
-            auto next = queue.nextWaitingJob();
+            auto next = queue.claimNextWaitingJob();
 
             if (! next)
             {
@@ -130,20 +130,40 @@ void DownloadQueue::apply (int id, const std::function<void (DownloadJob&)>& cha
     sendChangeMessage();
 }
 
-void DownloadQueue::transition (int id, std::initializer_list<DownloadJob::State> from, DownloadJob::State to,
-                                const juce::String& text, bool wakeWorker)
+DownloadJob* DownloadQueue::find (int id)
 {
-    std::vector<DownloadJob::State> allowed (from);
+    for (auto& existing : jobList)
+        if (existing.id == id)
+            return &existing;
 
-    apply (id, [&] (DownloadJob& j)
+    return nullptr;
+}
+
+// A job that a control can move is moved at once; the one the worker is running in its
+// transfer or check gets the request instead, which the worker honours at its next step.
+void DownloadQueue::control (int id, std::initializer_list<DownloadJob::State> from, DownloadJob::State to,
+                             const juce::String& text, std::atomic<int>* request, bool wakeWorker)
+{
     {
-        if (std::find (allowed.begin(), allowed.end(), j.state) == allowed.end())
-            return;
+        std::lock_guard<std::mutex> guard (lock);
 
-        j.state = to;
-        j.statusText = text;
-        j.bytesPerSecond = 0.0;
-    });
+        if (auto* job = find (id))
+        {
+            if (std::find (from.begin(), from.end(), job->state) != from.end())
+            {
+                job->state = to;
+                job->statusText = text;
+                job->bytesPerSecond = 0.0;
+            }
+            else if (request != nullptr
+                     && (job->state == DownloadJob::State::Downloading || job->state == DownloadJob::State::Checking))
+            {
+                *request = id;
+            }
+        }
+    }
+
+    sendChangeMessage();
 
     if (wakeWorker)
         wake.signal();
@@ -151,27 +171,25 @@ void DownloadQueue::transition (int id, std::initializer_list<DownloadJob::State
 
 void DownloadQueue::pause (int id)
 {
-    pauseRequest = id;
-    transition (id, { DownloadJob::State::Waiting }, DownloadJob::State::Paused, "Paused", false);
+    control (id, { DownloadJob::State::Waiting }, DownloadJob::State::Paused, "Paused", &pauseRequest, false);
 }
 
 void DownloadQueue::resume (int id)
 {
-    transition (id, { DownloadJob::State::Paused }, DownloadJob::State::Waiting, "Waiting", true);
+    control (id, { DownloadJob::State::Paused }, DownloadJob::State::Waiting, "Waiting", nullptr, true);
 }
 
 void DownloadQueue::retry (int id)
 {
-    transition (id, { DownloadJob::State::Failed }, DownloadJob::State::Waiting, "Waiting", true);
+    control (id, { DownloadJob::State::Failed }, DownloadJob::State::Waiting, "Waiting", nullptr, true);
 }
 
 void DownloadQueue::cancel (int id)
 {
-    cancelRequest = id;
-    transition (id,
-                { DownloadJob::State::Waiting, DownloadJob::State::Paused, DownloadJob::State::AwaitingConfirmation,
-                  DownloadJob::State::Failed },
-                DownloadJob::State::Cancelled, "Cancelled", true);
+    control (id,
+             { DownloadJob::State::Waiting, DownloadJob::State::Paused, DownloadJob::State::AwaitingConfirmation,
+               DownloadJob::State::Failed },
+             DownloadJob::State::Cancelled, "Cancelled", &cancelRequest, true);
 }
 
 void DownloadQueue::confirmUnsigned (int id)
@@ -181,7 +199,7 @@ void DownloadQueue::confirmUnsigned (int id)
         confirmed.insert (id);
     }
 
-    transition (id, { DownloadJob::State::AwaitingConfirmation }, DownloadJob::State::Waiting, "Waiting", true);
+    control (id, { DownloadJob::State::AwaitingConfirmation }, DownloadJob::State::Waiting, "Waiting", nullptr, true);
 }
 
 bool DownloadQueue::isConfirmed (int id) const
@@ -195,34 +213,74 @@ bool DownloadQueue::shouldStop() const
     return worker == nullptr || worker->threadShouldExit();
 }
 
-void DownloadQueue::fail (int id, const juce::String& message)
+bool DownloadQueue::advance (int id, std::initializer_list<DownloadJob::State> from, DownloadJob::State to,
+                             const juce::String& text)
 {
-    apply (id, [&] (DownloadJob& j)
-    {
-        j.state = DownloadJob::State::Failed;
-        j.statusText = message;
-        j.bytesPerSecond = 0.0;
-    });
+    using State = DownloadJob::State;
+    auto moved = false;
 
-    juce::Logger::writeToLog ("download " + juce::String (id) + " failed: " + message);
+    {
+        std::lock_guard<std::mutex> guard (lock);
+        auto* job = find (id);
+
+        if (job == nullptr || std::find (from.begin(), from.end(), job->state) == from.end())
+            return false;
+
+        if (cancelRequest.load() == id && to != State::Cancelled)
+        {
+            job->state = State::Cancelled;
+            job->statusText = "Cancelled";
+        }
+        else if (pauseRequest.load() == id && to != State::Paused && to != State::Failed && to != State::Cancelled)
+        {
+            job->state = State::Paused;
+            job->statusText = "Paused";
+        }
+        else
+        {
+            job->state = to;
+            job->statusText = text;
+            moved = true;
+        }
+
+        job->bytesPerSecond = 0.0;
+    }
+
+    sendChangeMessage();
+    return moved;
 }
 
-std::optional<int> DownloadQueue::nextWaitingJob() const
+void DownloadQueue::fail (int id, const juce::String& message)
+{
+    using State = DownloadJob::State;
+
+    const auto running = { State::Waiting, State::Downloading, State::Checking, State::Installing };
+
+    if (advance (id, running, State::Failed, message))
+        juce::Logger::writeToLog ("download " + juce::String (id) + " failed: " + message);
+}
+
+// The requests of the job that ran before are dropped in the same step that picks this one,
+// so a control that comes after the pick is never lost.
+std::optional<int> DownloadQueue::claimNextWaitingJob()
 {
     std::lock_guard<std::mutex> guard (lock);
 
     for (auto& existing : jobList)
+    {
         if (existing.state == DownloadJob::State::Waiting)
+        {
+            pauseRequest = 0;
+            cancelRequest = 0;
             return existing.id;
+        }
+    }
 
     return std::nullopt;
 }
 
 void DownloadQueue::runJob (int id)
 {
-    pauseRequest = 0;
-    cancelRequest = 0;
-
     if (steps.download && steps.download (*this, id) && steps.verify && steps.verify (*this, id) && steps.install)
         steps.install (*this, id);
 }

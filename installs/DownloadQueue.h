@@ -57,7 +57,18 @@ public:
     /** Runs the change on the job under the lock, then sends a change message. */
     void apply (int id, const std::function<void (DownloadJob&)>& change);
 
-    /** Sets Failed with the message as status text, speed 0, and logs "download <id> failed: <message>". */
+    /** Moves the job on from one of `from` to `to` with `text` as status text and speed 0.
+        What the user asked for meanwhile wins: a cancel request makes the job Cancelled,
+        a pause request (unless the job is failing) Paused, and a job that a control moved
+        out of `from` stays where it is. True when the job is in `to` afterwards; false
+        tells the step to stop.
+    */
+    bool advance (int id, std::initializer_list<DownloadJob::State> from, DownloadJob::State to,
+                  const juce::String& text);
+
+    /** Sets Failed with the message as status text, speed 0, and logs "download <id> failed: <message>";
+        a job the user paused or cancelled meanwhile keeps that state.
+    */
     void fail (int id, const juce::String& message);
 
     bool isPauseRequested (int id) const { return pauseRequest.load() == id; }
@@ -76,10 +87,11 @@ public:
 private:
     class Worker;
 
-    std::optional<int> nextWaitingJob() const;
+    std::optional<int> claimNextWaitingJob();
     void runJob (int id);
-    void transition (int id, std::initializer_list<DownloadJob::State> from, DownloadJob::State to,
-                     const juce::String& text, bool wake);
+    void control (int id, std::initializer_list<DownloadJob::State> from, DownloadJob::State to,
+                  const juce::String& text, std::atomic<int>* request, bool wake);
+    DownloadJob* find (int id);
 
     Steps steps;
     int idleWait;

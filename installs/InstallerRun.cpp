@@ -1,7 +1,9 @@
 #include "installs/InstallerRun.h"
 
 #include "installs/Detection.h"
+#include "installs/InstallerVerification.h"
 #include "installs/Versions.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileModes.h"
 #include "platform/Process.h"
 
@@ -51,15 +53,20 @@ void runInstaller (DownloadQueue& queue, int id, const Settings::Values& setting
     if (! job)
         return;
 
-    queue.apply (id, [] (DownloadJob& j) { j.state = State::Installing; j.statusText = "Finish the steps in the installer window"; });
+    // The last point at which a pause or cancel stops the job: past it the installer runs.
+    if (! queue.advance (id, { State::Checking }, State::Installing, "Finish the steps in the installer window"))
+        return;
 
     juce::File installer (job->filePath);
     juce::Logger::writeToLog ("download " + juce::String (id) + ": installer started, " + installer.getFileName());
 
-    // The file was just checked byte for byte against the catalogue; it gets no arguments from the site.
-    platform::makeExecutableByUser (installer);
-    auto process = platform::SpawnedProcess::start (installer.getFullPathName(), {}, { true });
+    // What runs is the copy made while the bytes were checked against the catalogue, never the
+    // file in the download folder; it gets no arguments from the site.
+    auto verified = verifiedCopyOf (job->build);
+    platform::makeExecutableByUser (verified);
+    auto process = platform::SpawnedProcess::start (verified.getFullPathName(), {}, { true });
     auto clean = waitForInstaller (process.get(), queue, timings);
+    platform::removeFileIfPresent (verified);
 
     auto installed = isInstalledAsBuilt (job->build);
 
@@ -79,6 +86,9 @@ void runInstaller (DownloadQueue& queue, int id, const Settings::Values& setting
     auto version = job->build.version;
     queue.apply (id, [installed, version] (DownloadJob& j)
     {
+        if (j.state != State::Installing)
+            return;
+
         j.state = State::Finished;
         j.installed = installed;
         j.statusText = installed ? "Installed " + version

@@ -3,7 +3,10 @@
 #include "site/SiteConstants.h"
 #include "model/ReadingRules.h"
 #include "net/HttpStream.h"
+#include "platform/FileModes.h"
 #include "platform/PlatformNames.h"
+
+#include <string>
 
 namespace velm
 {
@@ -32,15 +35,16 @@ juce::String linkRequestFailure (const ApiResult& answer)
     return answer.message.isNotEmpty() ? answer.message : juce::String ("The download could not start.");
 }
 
-juce::String readAllText (HttpStream& stream)
+// The refusal's bytes as they came: they need not be UTF-8, so they never become a juce::String.
+std::string readRefusal (HttpStream& stream)
 {
-    juce::MemoryOutputStream text;
+    std::string body;
     char buffer[4096];
 
-    for (int count; (count = stream.read (buffer, sizeof (buffer))) > 0 && text.getDataSize() < largestRefusalBody;)
-        text.write (buffer, (size_t) count);
+    for (int count; (count = stream.read (buffer, sizeof (buffer))) > 0 && body.size() < (size_t) largestRefusalBody;)
+        body.append (buffer, (size_t) count);
 
-    return text.toUTF8();
+    return body;
 }
 
 class Transfer
@@ -70,7 +74,7 @@ public:
 
             if (status == 403)
             {
-                if (! retried && readAllText (stream).contains ("orvo_velm_url_expired"))
+                if (! retried && readRefusal (stream).find ("orvo_velm_url_expired") != std::string::npos)
                 {
                     retried = true;
                     continue;
@@ -203,7 +207,13 @@ private:
             {
                 file->flush();
                 file.reset();
-                queue.apply (id, [] (DownloadJob& j) { j.state = State::Paused; j.statusText = "Paused"; j.bytesPerSecond = 0.0; });
+
+                // A cancel that came with the pause wins, and takes the partial file with it.
+                auto paused = queue.advance (id, { State::Downloading }, State::Paused, "Paused");
+
+                if (! paused && queue.isCancelRequested (id))
+                    partialFile.deleteFile();
+
                 return false;
             }
 
@@ -211,11 +221,18 @@ private:
             {
                 file.reset();
                 partialFile.deleteFile();
-                queue.apply (id, [] (DownloadJob& j) { j.state = State::Cancelled; j.statusText = "Cancelled"; j.bytesPerSecond = 0.0; });
+                queue.advance (id, { State::Downloading }, State::Cancelled, "Cancelled");
                 return false;
             }
 
-            auto count = stream.read (buffer.get(), readBufferSize);
+            // Bytes beyond the catalogue's size are never written: the file could not match anyway,
+            // and an answer that never ends would fill the disk.
+            auto wanted = (int) juce::jmin<juce::int64> (readBufferSize, totalBytes - received);
+
+            if (wanted < 1)
+                break;
+
+            auto count = stream.read (buffer.get(), wanted);
 
             if (count < 1)
                 break;
@@ -275,6 +292,14 @@ bool transferInstaller (DownloadQueue& queue, int id, AuthSession& auth, const S
 
     auto folder = downloadFolder (settings);
     folder.createDirectory();
+
+    if (platform::isChangeableByOthers (folder))
+    {
+        queue.fail (id, "Other users can change files in the download folder " + folder.getFullPathName()
+                            + ", so Orvo Velm does not use it. Choose a folder of your own in Settings.");
+        return false;
+    }
+
     auto finalFile = folder.getChildFile (installerFileName (job->build));
     auto partialFile = finalFile.getSiblingFile (finalFile.getFileName() + ".part");
 
@@ -286,7 +311,9 @@ bool transferInstaller (DownloadQueue& queue, int id, AuthSession& auth, const S
         return true;
     }
 
-    queue.apply (id, [] (DownloadJob& j) { j.state = State::Downloading; j.statusText = "Starting"; });
+    if (! queue.advance (id, { State::Waiting }, State::Downloading, "Starting"))
+        return false;
+
     return Transfer (queue, id, auth, timings).run (*job, finalFile, partialFile);
 }
 } // namespace velm

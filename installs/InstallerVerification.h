@@ -17,9 +17,15 @@ SignatureCheck checkInstallerSignature (const juce::File& installer);
 
 /** The second step of a job: the file on disk must have the catalogue's exact size and
     SHA-256 (read once, in 1 MiB pieces); "pkg" installers also pass the signature rule.
-    A mismatching or refused file is deleted. True lets the installer run.
+    The bytes are copied as they are hashed to verifiedCopyOf, which is what the installer
+    step starts. A mismatching or refused file is deleted. True lets the installer run.
 */
 bool verifyInstaller (DownloadQueue& queue, int id);
+
+/** Where the verified copy of the build's installer lies: a folder that only this user can
+    change, whatever folder the download went to.
+*/
+juce::File verifiedCopyOf (const PlatformBuild& build);
 
 /** The status text of a job whose unsigned installer waits for the user's confirmation. */
 juce::String unsignedInstallerText();

@@ -1,5 +1,7 @@
 #include "installs/PluginFileVersion.h"
 
+#include "net/JsonText.h"
+
 #include <cstring>
 
 namespace velm
@@ -20,13 +22,13 @@ struct Region
 class ElfReader
 {
 public:
-    explicit ElfReader (const juce::File& file) : stream (file), fileSize (file.getSize()) {}
+    explicit ElfReader (juce::InputStream& input) : stream (input), fileSize (input.getTotalLength()) {}
 
     bool open()
     {
         unsigned char ident[16] {};
 
-        if (! stream.openedOk() || ! readAt (0, ident, sizeof (ident)))
+        if (! readAt (0, ident, sizeof (ident)))
             return false;
 
         if (std::memcmp (ident, "\x7f" "ELF", 4) != 0 || ident[5] != 1 /* little-endian */)
@@ -45,7 +47,7 @@ public:
         auto phentsize = half (wide ? 0x36 : 0x2a);
         auto phnum = half (wide ? 0x38 : 0x2c);
 
-        for (int i = 0; i < std::min (phnum, largestHeaderCount) && phentsize > 0; ++i)
+        for (int i = 0; i < tableLength (phoff, phnum) && phentsize > 0; ++i)
         {
             auto entry = phoff + (juce::int64) i * phentsize;
 
@@ -60,7 +62,7 @@ public:
         auto shentsize = half (wide ? 0x3a : 0x2e);
         auto shnum = half (wide ? 0x3c : 0x30);
 
-        for (int i = 0; i < std::min (shnum, largestHeaderCount) && shentsize > 0; ++i)
+        for (int i = 0; i < tableLength (shoff, shnum) && shentsize > 0; ++i)
         {
             auto entry = shoff + (juce::int64) i * shentsize;
 
@@ -71,7 +73,7 @@ public:
         return regions;
     }
 
-    juce::String packageMetadata (const Region& region)
+    juce::MemoryBlock packageMetadata (const Region& region)
     {
         if (region.offset < 0 || region.size <= 0 || region.size > largestNote
             || region.offset > fileSize || region.size > fileSize - region.offset)
@@ -104,7 +106,7 @@ public:
                 while (length > 0 && bytes[descStart + length - 1] == 0)
                     --length;
 
-                return juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + descStart), (int) length);
+                return juce::MemoryBlock (bytes + descStart, length);
             }
 
             position = descStart + ((descSize + 3) & ~(size_t) 3);
@@ -114,6 +116,13 @@ public:
     }
 
 private:
+    // A table that starts outside the file has no entries; one inside it cannot run the
+    // offsets past what an int64 holds.
+    int tableLength (juce::int64 offset, int count) const
+    {
+        return offset >= 0 && offset <= fileSize ? std::min (count, largestHeaderCount) : 0;
+    }
+
     static juce::uint32 little32 (const unsigned char* p)
     {
         return (juce::uint32) p[0] | ((juce::uint32) p[1] << 8) | ((juce::uint32) p[2] << 16) | ((juce::uint32) p[3] << 24);
@@ -155,7 +164,7 @@ private:
         return value > (juce::uint64) std::numeric_limits<juce::int64>::max() ? -1 : (juce::int64) value;
     }
 
-    juce::FileInputStream stream;
+    juce::InputStream& stream;
     juce::int64 fileSize = 0;
     bool wide = false;
 };
@@ -184,14 +193,11 @@ juce::String firstThreeNumbers (const juce::String& version)
 
     return numbers.joinIntoString (".");
 }
-} // namespace
 
-juce::String elfPackageVersion (const juce::File& file)
+// The "version" member of the first package-metadata note, as written; "" when none.
+juce::String packageVersionText (juce::InputStream& elf)
 {
-    if (! file.existsAsFile())
-        return {};
-
-    ElfReader reader (file);
+    ElfReader reader (elf);
 
     if (! reader.open())
         return {};
@@ -203,7 +209,7 @@ juce::String elfPackageVersion (const juce::File& file)
         if (metadata.isEmpty())
             continue;
 
-        auto parsed = juce::JSON::parse (metadata);
+        auto parsed = parseJsonBytes (metadata);
 
         if (auto* object = parsed.getDynamicObject())
             if (object->getProperty ("version").isString())
@@ -213,6 +219,12 @@ juce::String elfPackageVersion (const juce::File& file)
     }
 
     return {};
+}
+} // namespace
+
+juce::String elfPluginVersion (juce::InputStream& elf)
+{
+    return firstThreeNumbers (packageVersionText (elf));
 }
 
 juce::String pluginFileVersion (const juce::String& path)
@@ -229,6 +241,10 @@ juce::String pluginFileVersion (const juce::String& path)
         file = file.getChildFile ("Contents").getChildFile ("x86_64-linux").getChildFile ((stem.isEmpty() ? name : stem) + ".so");
     }
 
-    return firstThreeNumbers (elfPackageVersion (file));
+    if (! file.existsAsFile())
+        return {};
+
+    juce::FileInputStream stream (file);
+    return stream.openedOk() ? elfPluginVersion (stream) : juce::String();
 }
 } // namespace velm

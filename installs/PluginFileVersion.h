@@ -11,6 +11,9 @@ namespace velm
 */
 juce::String pluginFileVersion (const juce::String& path);
 
-/** The "version" member of the package-metadata note of an ELF file, as written; "" when none. */
-juce::String elfPackageVersion (const juce::File& file);
+/** The first three numbers of "version" in the package-metadata note of an ELF image; ""
+    when it is not ELF, has no such note, or the note is not a JSON object with a text
+    "version". Reads only where the image's headers point, each read within its length.
+*/
+juce::String elfPluginVersion (juce::InputStream& elf);
 } // namespace velm

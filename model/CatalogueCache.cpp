@@ -1,9 +1,9 @@
 #include "model/CatalogueCache.h"
 
-#include "site/SiteConstants.h"
-#include "model/JsonText.h"
 #include "model/ReadingRules.h"
+#include "net/JsonText.h"
 #include "platform/AtomicFile.h"
+#include "site/SiteConstants.h"
 
 namespace velm::CatalogueCache
 {

@@ -1,7 +1,7 @@
 #include "model/Settings.h"
 
-#include "model/JsonText.h"
 #include "model/ReadingRules.h"
+#include "net/JsonText.h"
 #include "platform/AtomicFile.h"
 
 namespace velm

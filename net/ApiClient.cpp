@@ -2,6 +2,7 @@
 
 #include "site/SiteConstants.h"
 #include "net/HttpStream.h"
+#include "net/JsonText.h"
 #include "platform/PlatformNames.h"
 
 namespace velm
@@ -9,56 +10,6 @@ namespace velm
 namespace
 {
 constexpr int connectionTimeoutMs = 20000;
-
-// juce::JSON parses recursively; far deeper nesting than any answer needs would exhaust
-// the stack, so such a body is treated as not JSON.
-constexpr int maxJsonNesting = 256;
-
-bool nestingWithin (const juce::MemoryBlock& text, int limit)
-{
-    auto* bytes = static_cast<const char*> (text.getData());
-    int depth = 0;
-    char quote = 0;
-    bool escaped = false;
-
-    for (size_t i = 0; i < text.getSize(); ++i)
-    {
-        auto c = bytes[i];
-
-        if (quote != 0)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == quote)
-                quote = 0;
-        }
-        else if (c == '"' || c == '\'')
-        {
-            quote = c;
-        }
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > limit)
-                return false;
-        }
-        else if (c == ']' || c == '}')
-        {
-            --depth;
-        }
-    }
-
-    return true;
-}
-
-juce::var parseBody (const juce::MemoryBlock& body)
-{
-    if (body.isEmpty() || ! nestingWithin (body, maxJsonNesting))
-        return {};
-
-    return juce::JSON::parse (juce::String::fromUTF8 (static_cast<const char*> (body.getData()), (int) body.getSize()));
-}
 
 juce::String textOf (const juce::var& object, const char* member)
 {
@@ -71,7 +22,7 @@ juce::String textOf (const juce::var& object, const char* member)
 } // namespace
 
 ApiResult apiRequest (const juce::String& method, const juce::String& path, const std::optional<juce::var>& body,
-                      const juce::String& token, const juce::String& tokenHeader)
+                      const juce::String& token, const juce::String& tokenHeader, int deadlineMs)
 {
     HttpRequest request;
     request.url = site::apiBase() + path;
@@ -82,6 +33,7 @@ ApiResult apiRequest (const juce::String& method, const juce::String& path, cons
     const juce::String version (identity::applicationVersion);
     request.method = method;
     request.timeoutMs = connectionTimeoutMs;
+    request.deadlineMs = deadlineMs;
     request.maxRedirects = 0;
     request.maxBodyBytes = maxApiBodyBytes;
     request.headers.add ("Accept: application/json");
@@ -105,7 +57,7 @@ ApiResult apiRequest (const juce::String& method, const juce::String& path, cons
 
     ApiResult result;
     result.status = response.status;
-    result.json = parseBody (response.body);
+    result.json = parseJsonBytes (response.body);
 
     if (! result.succeeded())
     {

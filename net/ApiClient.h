@@ -10,8 +10,8 @@ namespace velm
 struct ApiResult
 {
     /** The HTTP status; 0 when no complete answer came (no connection, a name or TLS
-        failure, a time-out, an answer cut short or above the size limit, a URL that is
-        not "https://").
+        failure, a time-out, the call's deadline, an answer cut short or above the size
+        limit, a URL that is not "https://").
     */
     int status = 0;
 
@@ -33,14 +33,18 @@ inline constexpr const char* tokenHeaderName = "X-Orvo-Velm-Token";
 /** The longest answer body read from the API. */
 inline constexpr juce::int64 maxApiBodyBytes = 64 * 1024 * 1024;
 
+/** The longest one API call may take from start to end. */
+inline constexpr int apiDeadlineMs = 60000;
+
 /** Calls `apiBase` + `path` with the program's headers and a JSON body sent on one line.
     No redirect is followed and no call is repeated. An empty `token` sends no token
-    header. Blocks until the answer is read: call it from background threads only. Safe
-    on several threads at once.
+    header. A call that has not finished after `deadlineMs` ends with status 0, however
+    steadily the site trickles. Blocks until the answer is read: call it from background
+    threads only. Safe on several threads at once.
 */
 ApiResult apiRequest (const juce::String& method, const juce::String& path,
                       const std::optional<juce::var>& body = std::nullopt, const juce::String& token = {},
-                      const juce::String& tokenHeader = tokenHeaderName);
+                      const juce::String& tokenHeader = tokenHeaderName, int deadlineMs = apiDeadlineMs);
 
 /** "Orvo Velm could not reach " + the site's host + "." */
 juce::String couldNotReachSite();

@@ -1,6 +1,7 @@
 #include "net/AuthSession.h"
 
 #include "net/BrowserSignIn.h"
+#include "net/JsonText.h"
 #include "site/LogText.h"
 #include "storage/SecretStore.h"
 
@@ -81,7 +82,7 @@ void AuthSession::loadTokens()
     if (! stored.has_value())
         return;
 
-    auto json = juce::JSON::parse (stored->toString());
+    auto json = parseJsonBytes (*stored);
 
     if (json.getDynamicObject() == nullptr)
         return;

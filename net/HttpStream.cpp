@@ -17,6 +17,9 @@ namespace velm
 {
 namespace
 {
+// Far more than any site's header lines; a site that sends endless ones cannot fill memory.
+constexpr size_t maxHeaderBytes = 256 * 1024;
+
 bool curlReady()
 {
     // Thread-safe once: a function-local static is initialised exactly once.
@@ -31,6 +34,19 @@ CURLcode addExtraCa (CURL*, void* sslContext, void* caFile)
     X509_STORE_load_file (store, static_cast<const std::string*> (caFile)->c_str());
     ERR_clear_error();
     return CURLE_OK;
+}
+
+// Header lines are ASCII; other bytes from the site become "?" rather than reach juce::String,
+// which trusts the encoding of what it is given.
+juce::String printableText (const char* data, size_t length)
+{
+    std::string text (data, length);
+
+    for (auto& c : text)
+        if ((unsigned char) c >= 0x80 || ((unsigned char) c < 0x20 && c != '\t' && c != '\r' && c != '\n'))
+            c = '?';
+
+    return juce::String (text.c_str());
 }
 
 bool hasHeader (const juce::StringArray& lines, const juce::String& name)
@@ -60,10 +76,16 @@ struct HttpStream::Transfer
     curl_off_t uploaded = 0;
     bool stalled = false;
 
+    int deadlineMs = 0;
+    juce::uint32 startedMs = juce::Time::getMillisecondCounter();
+    bool pastDeadline = false;
+
     bool headDone = false;
     bool done = false;
     CURLcode result = CURLE_OK;
     bool tooLarge = false;
+    size_t headerBytes = 0;
+    bool headTooLarge = false;
 
     juce::StringPairArray headers;
     bool sawLocation = false;
@@ -117,8 +139,16 @@ struct HttpStream::Transfer
     {
         auto& self = *static_cast<Transfer*> (context);
         auto length = size * count;
+        self.headerBytes += length;
+
+        if (self.headerBytes > maxHeaderBytes)
+        {
+            self.headTooLarge = true;
+            return 0; // a count other than the one offered aborts the transfer
+        }
+
         self.markActivity();
-        self.headerLine (juce::String::fromUTF8 (data, (int) length).trimCharactersAtEnd ("\r\n"));
+        self.headerLine (printableText (data, length).trimCharactersAtEnd ("\r\n"));
         return length;
     }
 
@@ -208,7 +238,25 @@ struct HttpStream::Transfer
                 return;
 
             // libcurl's own low-speed limit averages over several seconds; a stall is timed here.
-            auto quietMs = juce::Time::getMillisecondCounter() - lastActivityMs;
+            auto now = juce::Time::getMillisecondCounter();
+            auto quietMs = now - lastActivityMs;
+            auto waitMs = juce::jmin<juce::uint32> (1000, stallLimitMs - juce::jmin (quietMs, stallLimitMs));
+
+            if (deadlineMs > 0)
+            {
+                // A site that sends a byte now and then never stalls; the deadline still ends it.
+                auto elapsedMs = now - startedMs;
+
+                if (elapsedMs >= (juce::uint32) deadlineMs)
+                {
+                    pastDeadline = true;
+                    done = true;
+                    result = CURLE_OPERATION_TIMEDOUT;
+                    return;
+                }
+
+                waitMs = juce::jmin (waitMs, (juce::uint32) deadlineMs - elapsedMs);
+            }
 
             if (quietMs >= stallLimitMs)
             {
@@ -218,7 +266,7 @@ struct HttpStream::Transfer
                 return;
             }
 
-            curl_multi_poll (multi, nullptr, 0, (int) juce::jmin<juce::uint32> (1000, stallLimitMs - quietMs), nullptr);
+            curl_multi_poll (multi, nullptr, 0, (int) waitMs, nullptr);
         }
     }
 
@@ -226,6 +274,12 @@ struct HttpStream::Transfer
     {
         if (stalled)
             return "Nothing arrived for " + juce::String (stallLimitMs) + " ms.";
+
+        if (pastDeadline)
+            return "The answer took longer than " + juce::String (deadlineMs) + " ms.";
+
+        if (headTooLarge)
+            return "The answer's header lines are longer than " + juce::String ((int) maxHeaderBytes) + " bytes.";
 
         if (tooLarge || result == CURLE_FILESIZE_EXCEEDED)
             return "The answer is larger than " + juce::String (maxBodyBytes) + " bytes.";
@@ -279,6 +333,8 @@ bool HttpStream::open()
     t.followsRedirects = request.maxRedirects > 0;
     t.maxBodyBytes = request.maxBodyBytes;
     t.stallLimitMs = (juce::uint32) juce::jmax (1, request.timeoutMs);
+    t.deadlineMs = juce::jmax (0, request.deadlineMs);
+    t.startedMs = juce::Time::getMillisecondCounter();
     t.caFile = site::extraCaFile().toStdString();
 
     for (auto& line : request.headers)
@@ -297,7 +353,8 @@ bool HttpStream::open()
     curl_easy_setopt (easy, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt (easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt (easy, CURLOPT_CONNECTTIMEOUT_MS, (long) timeoutMs);
+    auto connectionTimeoutMs = t.deadlineMs > 0 ? juce::jmin (timeoutMs, t.deadlineMs) : timeoutMs;
+    curl_easy_setopt (easy, CURLOPT_CONNECTTIMEOUT_MS, (long) connectionTimeoutMs);
     curl_easy_setopt (easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt (easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
     curl_easy_setopt (easy, CURLOPT_XFERINFODATA, &t);

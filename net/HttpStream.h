@@ -30,6 +30,11 @@ struct HttpRequest
     /** The longest wait for the connection, and for each further byte of the answer. */
     int timeoutMs = 30000;
 
+    /** The longest the whole exchange may take, however steadily bytes arrive; 0 for no
+        limit (transfers of installers, which only the stall rule above ends).
+    */
+    int deadlineMs = 0;
+
     /** Redirects followed, https only; with 0 a 3xx answer is the answer. */
     int maxRedirects = 0;
 
@@ -51,7 +56,7 @@ public:
 
     /** Connects, sends the request and waits for the head of the final answer. False when
         no answer came: not https, a bad header line, no connection, a TLS or name failure,
-        a time-out, a redirect that may not be followed.
+        a time-out, the deadline, a redirect that may not be followed.
     */
     bool open();
 
@@ -68,7 +73,7 @@ public:
 
     /** Waits until some of the body is there and copies up to `maxBytes` of it.
         Returns the count (> 0), 0 at the end of a complete body, or -1 when the body broke
-        off: the connection closed early, a time-out, a body above the limit.
+        off: the connection closed early, a time-out, the deadline, a body above the limit.
     */
     int read (void* destination, int maxBytes);
 

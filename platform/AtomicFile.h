@@ -4,10 +4,13 @@
 
 namespace velm::platform
 {
-/** Replaces the target's content in one step: the bytes go to target + ".tmp", which is
-    flushed to disk and renamed over the target; the folder is flushed after the rename.
-    On any failure the previous target is left as it was and the temporary file is removed.
-    The file gets the given permission bits when it is created.
+/** Replaces the target's content in one step. The bytes go to a temporary file of a fresh,
+    unpredictable name next to the target, created anew (never an existing file, never
+    through a symbolic link) with the given permission bits, narrowed only by the umask;
+    it is flushed to disk and renamed over the target, and the folder is flushed after the
+    rename. Temporary files that interrupted earlier writes of the same target left behind
+    are removed first. On any failure the previous target is left as it was and the
+    temporary file is removed. Secrets pass 0600.
 */
 bool replaceFileAtomically (const juce::File& target, const void* data, size_t size, int mode = 0644);
 

@@ -76,8 +76,10 @@ bool createPrivateFolder (const juce::File& folder, int mode)
     if (info.st_uid != getuid())
         return false;
 
-    if ((info.st_mode & 07777) != (mode_t) mode)
-        return chmod (folder.getFullPathName().toRawUTF8(), (mode_t) mode) == 0;
+    // Takes away what goes beyond the mode, never gives anything: a folder the user made
+    // read-only stays so.
+    if ((info.st_mode & 07777 & ~(mode_t) mode) != 0)
+        return chmod (folder.getFullPathName().toRawUTF8(), info.st_mode & 07777 & (mode_t) mode) == 0;
 
     return true;
 }

@@ -29,8 +29,10 @@ juce::File runtimeFolder();
 */
 juce::Array<juce::File> uninstallEntryFolders();
 
-/** Creates a folder and its missing parents, each new level with the given mode,
-    then makes sure the folder itself has exactly that mode. True when it exists afterwards.
+/** Creates a folder and its missing parents, each new level with the given mode, then
+    takes from the folder itself any permission beyond that mode (adding none, so a folder
+    made read-only stays so). True when it exists afterwards, belongs to the user and is
+    not a symbolic link.
 */
 bool createPrivateFolder (const juce::File& folder, int mode = 0700);
 } // namespace velm::platform

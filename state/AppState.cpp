@@ -5,7 +5,7 @@
 #include "installs/InstallerSteps.h"
 #include "installs/Versions.h"
 #include "model/CatalogueCache.h"
-#include "model/JsonText.h"
+#include "net/JsonText.h"
 #include "model/ReadingRules.h"
 #include "platform/FileModes.h"
 #include "platform/PlatformNames.h"
@@ -68,8 +68,21 @@ void AppState::async (std::function<void()> fn)
 }
 
 //==============================================================================
+juce::String AppState::cannotSaveNotice (const juce::File& folder)
+{
+    return "Orvo Velm cannot save to " + folder.getFullPathName()
+           + ". Everything there is kept, but changes made now are lost when Orvo Velm closes.";
+}
+
 void AppState::loadCache()
 {
+    // Reading goes on as usual; the user learns that nothing will be kept.
+    if (! platform::canCreateFilesIn (AppPaths::appDataFolder()))
+    {
+        storageNotice = cannotSaveNotice (AppPaths::appDataFolder());
+        notice = storageNotice;
+    }
+
     auto cacheFile = AppPaths::manifestFile();
 
     if (cacheFile.existsAsFile())
@@ -83,7 +96,7 @@ void AppState::loadCache()
     if (! cached)
         return;
 
-    auto parsed = parseJsonText (cached->toString());
+    auto parsed = parseJsonBytes (*cached);
     libraryJson = memberOf (parsed, "library");
     accountJson = memberOf (parsed, "me");
     betasJson = memberOf (parsed, "betas");
@@ -153,7 +166,7 @@ AppState::RefreshAnswers AppState::runRefresh (AuthSession& session, MessageCent
 void AppState::finishRefresh (const RefreshAnswers& answers)
 {
     connectivity = answers.connectivity;
-    notice = answers.notice;
+    notice = answers.notice.isNotEmpty() ? answers.notice : storageNotice;
 
     if (isJsonObject (answers.catalogue))
     {

@@ -161,6 +161,9 @@ public:
     static constexpr const char* outOfDateNotice =
         "This version of Orvo Velm is out of date. Update it to keep installing plugins.";
 
+    /** The notice while the data folder cannot be written. */
+    static juce::String cannotSaveNotice (const juce::File& folder);
+
 private:
     struct RefreshAnswers
     {
@@ -182,6 +185,9 @@ private:
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void timerCallback() override;
+
+    /** Set at start-up when the data folder cannot be written; stays until the program ends. */
+    juce::String storageNotice;
 
     juce::ThreadPool pool { 3 };
     juce::WeakReference<AppState> self;

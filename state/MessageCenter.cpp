@@ -1,7 +1,7 @@
 #include "state/MessageCenter.h"
 
-#include "model/JsonText.h"
 #include "model/ReadingRules.h"
+#include "net/JsonText.h"
 #include "platform/AtomicFile.h"
 
 #include <utility>

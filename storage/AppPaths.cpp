@@ -11,6 +11,10 @@ juce::File AppPaths::manifestFile() { return appDataFolder().getChildFile ("mani
 juce::File AppPaths::marketingFile() { return appDataFolder().getChildFile ("marketing.json"); }
 juce::File AppPaths::updatesFolder() { return appDataFolder().getChildFile ("Cache").getChildFile ("Updates"); }
 juce::File AppPaths::imagesFolder() { return appDataFolder().getChildFile ("Cache").getChildFile ("images"); }
+juce::File AppPaths::verifiedInstallersFolder()
+{
+    return appDataFolder().getChildFile ("Cache").getChildFile ("Installers");
+}
 juce::File AppPaths::downloadsFolder() { return appDataFolder().getChildFile ("Downloads"); }
 juce::File AppPaths::secretsFolder() { return appDataFolder().getChildFile ("secrets"); }
 } // namespace velm

@@ -20,5 +20,8 @@ struct AppPaths
     static juce::File imagesFolder();
     static juce::File downloadsFolder();
     static juce::File secretsFolder();
+
+    /** "Cache" then "Installers": the private folder that verified installers run from. */
+    static juce::File verifiedInstallersFolder();
 };
 } // namespace velm

@@ -3,6 +3,7 @@
 #include "site/SiteConstants.h"
 #include "net/HttpStream.h"
 #include "platform/AtomicFile.h"
+#include "platform/Folders.h"
 #include "platform/PlatformNames.h"
 #include "platform/Process.h"
 #include "platform/Sha256.h"
@@ -94,7 +95,8 @@ DownloadOutcome downloadInstaller (const Release& release, const UpdateKey& key,
 
     auto installer = folder.getChildFile (installerFileName (release.version));
 
-    if (! folder.createDirectory() || ! clearOldInstallers (folder) ||
+    // Saved into a folder only this user can change, so what starts later is what was checked.
+    if (! platform::createPrivateFolder (folder) || ! clearOldInstallers (folder) ||
         ! platform::replaceFileAtomically (installer, bytes, 0700) || ! installer.setExecutePermission (true))
         return failure (texts::notSaved);
 

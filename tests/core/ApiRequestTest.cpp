@@ -224,6 +224,34 @@ TEST_F (ApiRequestTest, FaultyAnswersGiveTheDocumentedResult)
     }
 }
 
+// A byte every little while never trips the stall rule; only the call's deadline ends it.
+TEST_F (ApiRequestTest, TricklingAnswerEndsAtTheDeadlineWithNoAnswer)
+{
+    std::atomic<bool> stop { false };
+    server.apiRoute ("GET", "/ping", [&stop] (const httplib::Request&, httplib::Response& response) {
+        response.status = 200;
+        response.set_chunked_content_provider ("application/json", [&stop] (size_t offset, httplib::DataSink& sink) {
+            if (stop)
+                return false;
+
+            if (offset >= 300)
+            {
+                sink.done();
+                return true;
+            }
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (50)); // the site's own pace
+            return sink.write (offset == 0 ? "{" : " ", 1);
+        });
+    });
+
+    auto result = apiRequest ("GET", "/ping", std::nullopt, {}, tokenHeaderName, 1000);
+    stop = true;
+
+    EXPECT_EQ (result.status, 0);
+    EXPECT_TRUE (result.json.isVoid());
+}
+
 // Sanitizer builds make every TLS handshake many times slower, and the local store's accept
 // queue is short; fewer threads and calls there still overlap.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -109,7 +109,8 @@ TEST_F (AppStateMessagesTest, UrlActionsGetTheCampaignAndGoThroughTheLinkGuard)
     state->performMarketing (siteLink, "banner");
     state->performMarketing (elsewhere, "banner");
 
-    for (int i = 0; i < 500 && ! record.existsAsFile(); ++i)
+    // The opener's line is complete once its line feed is there.
+    for (int i = 0; i < 500 && ! record.loadFileAsString().endsWithChar ('\n'); ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 
     setenv ("PATH", path.toRawUTF8(), 1);

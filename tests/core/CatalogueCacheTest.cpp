@@ -1,6 +1,7 @@
 #include "site/SiteConstants.h"
 #include "model/CatalogueCache.h"
 #include "storage/AppPaths.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -172,7 +173,7 @@ TEST_F (CatalogueCacheTest, UnreadableCacheGivesAnEmptyCatalogue)
 TEST_F (CatalogueCacheTest, FailedWriteLeavesThePreviousFileWhole)
 {
     auto cachedText = cachePrevious();
-    ASSERT_TRUE (cacheFile.getSiblingFile ("manifest.json.tmp").createDirectory());
+    test::ScopedFileSizeLimit full (16);
 
     auto decision = CatalogueCache::accept (previousCatalogue(), acceptable());
 

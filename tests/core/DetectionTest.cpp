@@ -55,11 +55,15 @@ TEST_F (DetectionTest, FilesWithoutAUsableNoteHaveNoVersion)
     auto numberVersion = store::elfWithPackageMetadata ("{\"version\":3}");
     auto good = store::elfWithPackageMetadata ("{\"version\":\"1.2.3\"}");
     juce::MemoryBlock truncated (good.getData(), good.getSize() - 20);
+    auto headersFarAway = good;
+    headersFarAway.copyFrom ("\x00\xff\xff\xff\xff\xff\xff\x7f", 0x20, 8);
+    headersFarAway.copyFrom ("\x10\x00", 0x38, 2);
     juce::MemoryBlock notElf ("just some text that is long enough to look like a header", 56);
 
     const Case cases[] = {
         { "no version member", noVersion }, { "bad JSON", badJson }, { "version not a string", numberVersion },
         { "truncated note", truncated },    { "not ELF", notElf },   { "empty file", {} },
+        { "program headers near the largest offset", headersFarAway },
     };
 
     for (auto& c : cases)
@@ -196,6 +200,30 @@ TEST_F (DetectionTest, UninstallEntryValueTypes)
 
         EXPECT_EQ (uninstallDisplayVersion ("Verb", places), c.expected);
     }
+}
+
+// Far deeper nesting than any entry or note needs would exhaust the stack of a recursive
+// reader; both files stay below their size caps, so only the reader's depth limit saves us.
+TEST_F (DetectionTest, DeeplyNestedEntriesAndNotesReadAsNothing)
+{
+    const auto deep = juce::String::repeatedString ("[", 100000);
+    writeEntry (machineEntries, "Verb", deep);
+    writeEntry (userEntries, "Verb", "{\"DisplayVersion\":" + deep + "}");
+    EXPECT_EQ (uninstallDisplayVersion ("Verb", places), "");
+
+    auto plugin = home.folder().getChildFile ("deep.so");
+    auto elf = store::elfWithPackageMetadata ("{\"version\":" + juce::String::repeatedString ("[", 60000) + "}");
+    plugin.replaceWithData (elf.getData(), elf.getSize());
+    EXPECT_EQ (pluginFileVersion (plugin.getFullPathName()), "");
+
+    PlatformBuild build;
+    build.bundles = { bundle ("VST3", plugin.getFullPathName()) };
+    build.pkgIds = { "Verb" };
+    auto installation = detectInstallation (build, places);
+    ASSERT_EQ (installation.formats.size(), 1u);
+    EXPECT_TRUE (installation.formats[0].found);
+    EXPECT_EQ (installation.formats[0].version, "");
+    EXPECT_EQ (installation.registryVersion, "");
 }
 
 TEST_F (DetectionTest, IdentifiersThatLeaveTheEntryFolderAreIgnored)

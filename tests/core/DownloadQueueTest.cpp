@@ -294,6 +294,31 @@ TEST_F (DownloadQueueTest, PauseAndCancelOfARunningTransferAreRequests)
     script.waitUntilReturned (1);
 }
 
+// Controls of jobs that are not running move them at once; they never replace the request
+// that the running job has yet to see.
+TEST_F (DownloadQueueTest, ControlsOfOtherJobsLeaveTheRunningJobsRequestsAlone)
+{
+    auto running = queue->enqueue (productWithBuild ("verb"), false);
+    script.waitForCall (1);
+    setState (*queue, running, State::Downloading, "Downloading");
+    auto waiting = queue->enqueue (productWithBuild ("echo"), false);
+    auto failed = queue->enqueue (productWithBuild ("delay"), false);
+    setState (*queue, failed, State::Failed);
+
+    queue->pause (running);
+    queue->cancel (running);
+    queue->pause (waiting);
+    queue->cancel (failed);
+
+    EXPECT_EQ (queue->job (waiting)->state, State::Paused);
+    EXPECT_EQ (queue->job (failed)->state, State::Cancelled);
+    EXPECT_TRUE (queue->isPauseRequested (running));
+    EXPECT_TRUE (queue->isCancelRequested (running));
+
+    script.release ([] (DownloadQueue& q, int i) { setState (q, i, State::Cancelled, "Cancelled"); }, false);
+    script.waitUntilReturned (1);
+}
+
 TEST_F (DownloadQueueTest, ConfirmingAddsToTheSetAndRequeuesOnlyAJobAwaitingIt)
 {
     auto id = queue->enqueue (productWithBuild ("verb"), false);

@@ -2,7 +2,9 @@
 #include "installs/InstallerRun.h"
 #include "installs/InstallerTransfer.h"
 #include "installs/InstallerVerification.h"
+#include "platform/FileModes.h"
 #include "platform/Sha256.h"
+#include "storage/AppPaths.h"
 #include "support/TempHome.h"
 #include "tools/store/DemoInstallers.h"
 #include "tools/store/ElfFile.h"
@@ -13,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <future>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace velm
 {
@@ -662,6 +666,223 @@ TEST_F (InstallerStepsTest, RealInstallerIsDetectedAndKeepInstallersDecidesTheFi
         EXPECT_EQ (finalFile().existsAsFile(), keep);
         EXPECT_TRUE (home.folder().getChildFile (".vst3/Velm Verb.vst3/Contents/x86_64-linux/Velm Verb.so").existsAsFile());
         finalFile().deleteFile();
+    }
+}
+
+//==============================================================================
+namespace
+{
+// Where the worker is held between picking a job up and starting its installer.
+enum class Point
+{
+    pickedUp,
+    transferred,
+    checked
+};
+
+// Holds the worker when it reaches the chosen point until the test lets it go on.
+class Checkpoint
+{
+public:
+    explicit Checkpoint (Point where) : at (where) {}
+
+    void pass (Point point)
+    {
+        if (point != at)
+            return;
+
+        std::unique_lock<std::mutex> guard (lock);
+        reached = true;
+        changed.notify_all();
+        changed.wait (guard, [this] { return released; });
+    }
+
+    void awaitReached()
+    {
+        std::unique_lock<std::mutex> guard (lock);
+        ASSERT_TRUE (changed.wait_for (guard, std::chrono::seconds (20), [this] { return reached; }));
+    }
+
+    void release()
+    {
+        std::lock_guard<std::mutex> guard (lock);
+        released = true;
+        changed.notify_all();
+    }
+
+private:
+    const Point at;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool reached = false, released = false;
+};
+} // namespace
+
+// A pause or cancel that lands at any point before the installer starts stops the job there:
+// the installer does not run, and a paused job goes on to install once resumed.
+TEST_F (InstallerStepsTest, PauseOrCancelBeforeTheInstallerStartsIsNeverLost)
+{
+    auto marker = home.folder().getChildFile ("installer-ran");
+    auto script = "#!/bin/sh\necho ran >> '" + marker.getFullPathName() + "'\n";
+    served = juce::MemoryBlock (script.toRawUTF8(), script.getNumBytesAsUTF8());
+    home.folder().getChildFile ("served.bin").deleteFile();
+    setBuild (served);
+
+    // A job queued after the one under test: once the worker reaches it, the first is done with.
+    auto sentinel = product;
+    sentinel.slug = "sentinel";
+
+    for (auto point : { Point::pickedUp, Point::transferred, Point::checked })
+    for (auto cancel : { false, true })
+    for (auto keptInstaller : { false, true })
+    {
+        SCOPED_TRACE (juce::String ("point ") + juce::String ((int) point) + (cancel ? ", cancel" : ", pause")
+                      + (keptInstaller ? ", kept installer" : ""));
+        marker.deleteFile();
+        finalFile().deleteFile();
+        partialFile().deleteFile();
+
+        if (keptInstaller)
+        {
+            finalFile().getParentDirectory().createDirectory();
+            finalFile().replaceWithData (served.getData(), served.getSize());
+        }
+
+        Checkpoint checkpoint (point);
+        std::atomic<int> sentinelId { -1 };
+        std::promise<void> sentinelReached;
+        auto values = settings.snapshot();
+
+        DownloadQueue::Steps steps;
+        steps.download = [&] (DownloadQueue& q, int id)
+        {
+            if (id == sentinelId.load())
+            {
+                q.fail (id, "sentinel");
+                sentinelReached.set_value();
+                return false;
+            }
+
+            checkpoint.pass (Point::pickedUp);
+            return transferInstaller (q, id, auth, values, timings);
+        };
+        steps.verify = [&] (DownloadQueue& q, int id)
+        {
+            checkpoint.pass (Point::transferred);
+            return verifyInstaller (q, id);
+        };
+        steps.install = [&] (DownloadQueue& q, int id)
+        {
+            checkpoint.pass (Point::checked);
+            runInstaller (q, id, values, timings);
+        };
+        queue = std::make_unique<DownloadQueue> (steps, 5);
+
+        auto id = queue->enqueue (product, true);
+        checkpoint.awaitReached();
+        sentinelId = queue->enqueue (sentinel, true);
+
+        if (cancel)
+            queue->cancel (id);
+        else
+            queue->pause (id);
+
+        checkpoint.release();
+        ASSERT_EQ (sentinelReached.get_future().wait_for (std::chrono::seconds (20)), std::future_status::ready);
+
+        EXPECT_EQ (queue->job (id)->state, cancel ? State::Cancelled : State::Paused);
+        EXPECT_FALSE (marker.exists());
+
+        if (! cancel)
+        {
+            queue->resume (id);
+            auto done = waitFor (id, [] (const DownloadJob& j) { return j.state == State::Finished; });
+            EXPECT_EQ (done.statusText, "Installer closed before finishing. The download is kept, so installing again is instant.");
+            EXPECT_EQ (marker.loadFileAsString(), "ran\n");
+        }
+
+        queue.reset();
+    }
+}
+
+// Whatever can write the download folder may swap the installer once it has been checked;
+// what starts is the copy that was hashed, from a folder only this user can change.
+TEST_F (InstallerStepsTest, WhatRunsIsTheCopyThatWasChecked)
+{
+    auto checkedRan = home.folder().getChildFile ("checked-ran");
+    auto swappedRan = home.folder().getChildFile ("swapped-ran");
+    auto script = "#!/bin/sh\ntouch '" + checkedRan.getFullPathName() + "'\n";
+    served = juce::MemoryBlock (script.toRawUTF8(), script.getNumBytesAsUTF8());
+    home.folder().getChildFile ("served.bin").deleteFile();
+    setBuild (served);
+
+    auto values = settings.snapshot();
+    DownloadQueue::Steps steps;
+    steps.download = [&] (DownloadQueue& q, int id) { return transferInstaller (q, id, auth, values, timings); };
+    steps.verify = [&] (DownloadQueue& q, int id)
+    {
+        auto passed = verifyInstaller (q, id);
+        finalFile().replaceWithText ("#!/bin/sh\ntouch '" + swappedRan.getFullPathName() + "'\n");
+        platform::makeExecutableByUser (finalFile());
+        return passed;
+    };
+    steps.install = [&] (DownloadQueue& q, int id) { runInstaller (q, id, values, timings); };
+    queue = std::make_unique<DownloadQueue> (steps, 5);
+
+    auto job = waitUntilSettled (queue->enqueue (product, true));
+    EXPECT_EQ (job.state, State::Finished);
+    EXPECT_TRUE (checkedRan.existsAsFile());
+    EXPECT_FALSE (swappedRan.exists());
+
+    auto copies = verifiedCopyOf (*product.build).getParentDirectory();
+    EXPECT_TRUE (copies.isDirectory());
+    EXPECT_FALSE (platform::isChangeableByOthers (copies));
+    EXPECT_TRUE (copies.findChildFiles (juce::File::findFiles, false).isEmpty());
+}
+
+TEST_F (InstallerStepsTest, DownloadFolderOthersCanChangeIsRefusedUnlessSticky)
+{
+    auto shared = home.folder().getChildFile ("shared");
+
+    struct Case
+    {
+        const char* what;
+        int mode;
+        bool refused;
+    };
+
+    const Case cases[] = {
+        { "writable by everyone", 0777, true },
+        { "writable by everyone, sticky", 01777, false },
+        { "writable by the user alone", 0755, false },
+    };
+
+    startTransferQueue();
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        shared.deleteRecursively();
+        ASSERT_TRUE (shared.createDirectory());
+        ::chmod (shared.getFullPathName().toRawUTF8(), (mode_t) c.mode);
+        settings.setDownloadDir (shared.getFullPathName());
+        store.clearLog();
+
+        auto job = waitUntilSettled (queue->enqueue (product, true));
+
+        if (c.refused)
+        {
+            EXPECT_EQ (job.state, State::Failed);
+            EXPECT_EQ (job.statusText, "Other users can change files in the download folder " + shared.getFullPathName()
+                                           + ", so Orvo Velm does not use it. Choose a folder of your own in Settings.");
+            EXPECT_TRUE (store.requests().empty());
+            EXPECT_TRUE (shared.findChildFiles (juce::File::findFiles, false).isEmpty());
+        }
+        else
+        {
+            EXPECT_EQ (job.statusText, "transferred");
+            EXPECT_TRUE (shared.getChildFile (product.build->filename).existsAsFile());
+        }
     }
 }
 

@@ -1,4 +1,4 @@
-#include "model/JsonText.h"
+#include "net/JsonText.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +84,46 @@ TEST (JsonTextTest, EscapesDecodeAndUnrepresentableCodePointsAreReplaced)
     EXPECT_EQ (value[2].toString(), juce::String::charToString ((juce::juce_wchar) 0xfffd));
     EXPECT_EQ (value[3].toString(), "x" + juce::String::charToString ((juce::juce_wchar) 0xfffd) + "y");
     EXPECT_EQ (value[4].toString(), juce::String::charToString ((juce::juce_wchar) 0xe9));
+}
+
+// Text read from files and notes need not be UTF-8; juce::String trusts its encoding, so a
+// stray byte left in a value would later send its character walks off the end.
+TEST (JsonTextTest, BytesThatAreNotUtf8ReadAsReplacementCharacters)
+{
+    const auto replacement = juce::String::charToString ((juce::juce_wchar) 0xfffd);
+
+    struct Case
+    {
+        const char* what;
+        const char* bytes;
+        juce::String expected;
+    };
+
+    const Case cases[] = {
+        { "stray continuation bytes", "6\xae\xa0.4", "6" + replacement + replacement + ".4" },
+        { "cut-off sequence", "caf\xc3", "caf" + replacement },
+        { "overlong slash", "\xc0\xaf", replacement + replacement },
+        { "encoded surrogate", "\xed\xa0\x80", replacement + replacement + replacement },
+        { "above the last code point", "\xf4\x90\x80\x80", replacement + replacement + replacement + replacement },
+        { "well formed", "caf\xc3\xa9 \xf0\x9f\x98\x80", juce::String::fromUTF8 ("caf\xc3\xa9 \xf0\x9f\x98\x80") },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto document = std::string ("{\"version\": \"") + c.bytes + "\"}";
+        auto value = parseJsonBytes (document.data(), document.size())["version"].toString();
+
+        EXPECT_EQ (value, c.expected);
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (value.toRawUTF8(), (int) value.getNumBytesAsUTF8()));
+
+        juce::StringArray parts;
+        parts.addTokens (value, ".", "");
+        EXPECT_EQ (parts.joinIntoString ("."), value);
+    }
+
+    EXPECT_TRUE (parseJsonBytes ("\xff{}", 3).isVoid());
+    EXPECT_EQ (parseJsonBytes ("\xef\xbb\xbf{\"a\": 1}", 11)["a"], juce::var (1));
 }
 
 TEST (JsonTextTest, EmptyNamesAreSkippedAndLaterDuplicatesWin)

@@ -1,8 +1,9 @@
 #include "state/MessageCenter.h"
 
-#include "model/JsonText.h"
 #include "model/ReadingRules.h"
+#include "net/JsonText.h"
 #include "storage/AppPaths.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -432,10 +433,10 @@ TEST_F (MessageCenterTest, StateIsWrittenAsOneLineAndReplacedWhole)
 
     auto text = stateFile.loadFileAsString();
     EXPECT_EQ (text, R"({"usage": true, "read": ["m1", "m2", "m3"], "notify": false})");
-    EXPECT_FALSE (stateFile.getSiblingFile ("marketing.json.tmp").exists());
+    EXPECT_TRUE (stateFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.tmp").isEmpty());
 
     // A write that cannot finish leaves the previous file whole.
-    ASSERT_TRUE (stateFile.getSiblingFile ("marketing.json.tmp").createDirectory());
+    test::ScopedFileSizeLimit full (16);
     center.setUsageEnabled (false);
     EXPECT_EQ (stateFile.loadFileAsString(), text);
     EXPECT_FALSE (center.save());

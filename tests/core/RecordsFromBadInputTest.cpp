@@ -1,4 +1,4 @@
-#include "model/JsonText.h"
+#include "net/JsonText.h"
 #include "model/Library.h"
 #include "model/Manifest.h"
 #include "model/UserAccount.h"

@@ -1,6 +1,7 @@
 #include "site/SiteConstants.h"
 #include "platform/SecretCipher.h"
 #include "storage/SecretStore.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -156,13 +157,14 @@ TEST_F (SecretStoreTest, FailedWriteLeavesThePreviousFile)
     ASSERT_TRUE (SecretStore::writeSecret ("tokens", bytesOf ("kept")));
     auto secrets = home.dataFolder().getChildFile ("secrets");
 
-    // A folder where the temporary file would go makes the write fail.
-    auto blocker = juce::File (SecretStore::secretPath ("tokens") + ".tmp");
-    ASSERT_TRUE (blocker.createDirectory());
+    {
+        test::ScopedFileSizeLimit full (8);
+        EXPECT_FALSE (SecretStore::writeSecret ("tokens", bytesOf ("lost")));
+    }
 
-    EXPECT_FALSE (SecretStore::writeSecret ("tokens", bytesOf ("lost")));
     auto read = SecretStore::readSecret ("tokens");
     ASSERT_TRUE (read.has_value());
     EXPECT_EQ (read->toString(), "kept");
+    EXPECT_TRUE (secrets.findChildFiles (juce::File::findFiles, false, "*.tmp").isEmpty());
 }
 } // namespace velm

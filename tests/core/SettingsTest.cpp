@@ -1,5 +1,6 @@
 #include "model/Settings.h"
 #include "storage/AppPaths.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -139,11 +140,14 @@ TEST_F (SettingsTest, DamagedFileOrAFolderGivesTheDefaults)
 TEST_F (SettingsTest, FailedSaveLeavesThePreviousFileWhole)
 {
     writeSettingsFile (R"({"keep_installers": true})");
-    ASSERT_TRUE (settingsFile.getSiblingFile ("settings.json.tmp").createDirectory());
 
     Settings settings;
     settings.setKeepInstallers (false);
-    EXPECT_FALSE (settings.save());
+    {
+        test::ScopedFileSizeLimit full (16);
+        EXPECT_FALSE (settings.save());
+    }
+
     EXPECT_EQ (settingsFile.loadFileAsString(), R"({"keep_installers": true})");
 }
 

@@ -1,5 +1,6 @@
 #include "update/Updater.h"
 #include "core/StoreFixture.h"
+#include "platform/FileModes.h"
 #include "platform/PlatformNames.h"
 #include "storage/AppPaths.h"
 #include "support/TempHome.h"
@@ -10,6 +11,7 @@
 #include <juce_events/juce_events.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <memory>
@@ -449,6 +451,37 @@ TEST_F (SelfUpdateFixture, AFolderThatCannotBeWrittenIsReported)
     EXPECT_EQ (shown->alerts[0].title, "Orvo Velm could not update");
     EXPECT_EQ (shown->alerts[0].message, "The update could not be saved to disk.");
     EXPECT_EQ (shown->quitRequests, 0);
+}
+
+// The installer starts from where it was saved after its checks, so that folder must be one
+// that only this user can change.
+TEST_F (SelfUpdateFixture, AnUpdatesFolderOthersCanChangeIsMadePrivateFirst)
+{
+    auto folder = AppPaths::updatesFolder();
+    ASSERT_TRUE (folder.createDirectory());
+    ::chmod (folder.getFullPathName().toRawUTF8(), 0777);
+
+    ASSERT_TRUE (updater::install (clientRelease (servedRelease ("0.3.0"))));
+    ASSERT_TRUE (awaitQuitRequest());
+    EXPECT_FALSE (platform::isChangeableByOthers (folder));
+    EXPECT_TRUE (folder.getChildFile ("Orvo-Velm-0.3.0-Linux.run").existsAsFile());
+    ASSERT_TRUE (pumpUntil ([] { return store::demoInstallerRecord().existsAsFile(); }));
+}
+
+// A link in place of the folder could lead anywhere: nothing is saved or started through it.
+TEST_F (SelfUpdateFixture, AnUpdatesFolderThatIsALinkIsRefused)
+{
+    auto elsewhere = home.folder().getChildFile ("elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    ASSERT_TRUE (AppPaths::updatesFolder().getParentDirectory().createDirectory());
+    ASSERT_TRUE (elsewhere.createSymbolicLink (AppPaths::updatesFolder(), true));
+
+    ASSERT_TRUE (updater::install (clientRelease (servedRelease ("0.3.0"))));
+    ASSERT_TRUE (awaitAlerts (1));
+    EXPECT_EQ (shown->alerts[0].message, "The update could not be saved to disk.");
+    EXPECT_EQ (shown->quitRequests, 0);
+    EXPECT_TRUE (elsewhere.findChildFiles (juce::File::findFiles, false).isEmpty());
+    EXPECT_FALSE (store::demoInstallerRecord().exists());
 }
 
 TEST_F (SelfUpdateFixture, AnInstallerTheSystemWillNotStartIsReported)

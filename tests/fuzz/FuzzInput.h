@@ -1,17 +1,16 @@
 #pragma once
 
-#include "model/JsonText.h"
+#include "net/JsonText.h"
 
 #include <cstdint>
 #include <cstdlib>
 
 namespace velm::fuzz
 {
-/** The bytes as the program reads a file: UTF-8 text, then JSON. */
+/** The bytes as the program reads a file or an answer: straight from bytes to JSON. */
 inline juce::var jsonFromBytes (const std::uint8_t* data, size_t size)
 {
-    auto text = juce::String::createStringFromData (data, (int) juce::jmin (size, (size_t) 1 << 24));
-    return parseJsonText (text);
+    return parseJsonBytes (data, juce::jmin (size, (size_t) 1 << 24));
 }
 
 /** A broken invariant is a crash for the fuzzer. */

@@ -75,6 +75,12 @@ std::string RawRecorder::origin() const
     return "https://127.0.0.1:" + std::to_string (boundPort);
 }
 
+void RawRecorder::replyWith (std::string bytes)
+{
+    std::lock_guard<std::mutex> guard (lock);
+    reply = std::move (bytes);
+}
+
 std::vector<RawRequest> RawRecorder::requests() const
 {
     std::lock_guard<std::mutex> guard (lock);
@@ -129,14 +135,15 @@ void RawRecorder::answer (juce::StreamingSocket& connection)
 
         if (wanted != std::string::npos && received.size() >= wanted)
         {
+            std::string answerBytes;
+
             {
                 std::lock_guard<std::mutex> guard (lock);
                 recorded.push_back ({ received.substr (0, headEnd + 2), received.substr (headEnd + 4, wanted - headEnd - 4) });
+                answerBytes = reply;
             }
 
-            static constexpr char reply[] = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
-                                            "Content-Length: 2\r\nConnection: close\r\n\r\n{}";
-            SSL_write (ssl, reply, (int) sizeof (reply) - 1);
+            SSL_write (ssl, answerBytes.data(), (int) answerBytes.size());
         }
 
         SSL_shutdown (ssl);

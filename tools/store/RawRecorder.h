@@ -38,6 +38,9 @@ public:
 
     std::vector<RawRequest> requests() const;
 
+    /** Answers every later request with exactly these bytes instead of the 200 with "{}". */
+    void replyWith (std::string bytes);
+
 private:
     void serve();
     void answer (juce::StreamingSocket& connection);
@@ -51,6 +54,7 @@ private:
 
     mutable std::mutex lock;
     std::vector<RawRequest> recorded;
+    std::string reply { "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RawRecorder)
 };

@@ -135,6 +135,12 @@ void Store::apiRoute (const std::string& method, const std::string& apiPath, Han
     route (method, apiBasePath + apiPath, std::move (handler));
 }
 
+void Store::answerEverything (Handler handler)
+{
+    std::lock_guard<std::mutex> guard (lock);
+    everything = std::move (handler);
+}
+
 std::vector<LoggedRequest> Store::requests() const
 {
     std::lock_guard<std::mutex> guard (lock);
@@ -202,7 +208,9 @@ void Store::dispatch (const httplib::Request& request, httplib::Response& respon
         if (found == routes.end() && request.method == "HEAD")
             found = routes.find ({ "GET", request.path });
 
-        if (found != routes.end())
+        if (everything)
+            handler = everything;
+        else if (found != routes.end())
             handler = found->second;
     }
 

@@ -76,6 +76,9 @@ public:
     /** route() for a path below the API base, e.g. "/ping". */
     void apiRoute (const std::string& method, const std::string& apiPath, Handler handler);
 
+    /** Answers every request with `handler`, whatever its route, until cleared with an empty one. */
+    void answerEverything (Handler handler);
+
     /** Every request received so far, in the order they arrived. */
     std::vector<LoggedRequest> requests() const;
 
@@ -104,6 +107,7 @@ private:
 
     mutable std::mutex lock;
     std::map<std::pair<std::string, std::string>, Handler> routes;
+    Handler everything;
     std::vector<LoggedRequest> log;
 
     std::mutex stallLock;

@@ -1,8 +1,9 @@
-#include "model/JsonText.h"
+#include "net/JsonText.h"
 
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace velm
@@ -38,6 +39,82 @@ void appendUtf8 (std::string& out, juce::uint32 codePoint)
         out += (char) (0x80 | ((codePoint >> 6) & 0x3f));
         out += (char) (0x80 | (codePoint & 0x3f));
     }
+}
+
+bool isContinuation (unsigned char c)
+{
+    return (c & 0xc0) == 0x80;
+}
+
+// The length of the well-formed UTF-8 sequence at p (RFC 3629: no overlong forms, no
+// surrogates, nothing above U+10FFFF), or 0 when there is none.
+size_t sequenceLength (const unsigned char* p, const unsigned char* end)
+{
+    const auto lead = *p;
+    const auto left = (size_t) (end - p);
+
+    if (lead < 0x80)
+        return 1;
+
+    if (lead >= 0xc2 && lead <= 0xdf)
+        return left >= 2 && isContinuation (p[1]) ? 2 : 0;
+
+    if (lead >= 0xe0 && lead <= 0xef)
+    {
+        if (left < 3 || ! isContinuation (p[1]) || ! isContinuation (p[2]))
+            return 0;
+
+        if ((lead == 0xe0 && p[1] < 0xa0) || (lead == 0xed && p[1] > 0x9f))
+            return 0;
+
+        return 3;
+    }
+
+    if (lead >= 0xf0 && lead <= 0xf4)
+    {
+        if (left < 4 || ! isContinuation (p[1]) || ! isContinuation (p[2]) || ! isContinuation (p[3]))
+            return 0;
+
+        if ((lead == 0xf0 && p[1] < 0x90) || (lead == 0xf4 && p[1] > 0x8f))
+            return 0;
+
+        return 4;
+    }
+
+    return 0;
+}
+
+/** Text in which every byte that is not part of well-formed UTF-8 became U+FFFD; nothing
+    when the text is well formed already. juce::String walks its characters trusting the
+    encoding, so text that is not UTF-8 must never reach it.
+*/
+std::optional<std::string> repairedUtf8 (const char* begin, const char* end)
+{
+    const auto* p = reinterpret_cast<const unsigned char*> (begin);
+    const auto* last = reinterpret_cast<const unsigned char*> (end);
+    std::optional<std::string> repaired;
+
+    while (p < last)
+    {
+        const auto length = sequenceLength (p, last);
+
+        if (length == 0 && ! repaired)
+            repaired.emplace (begin, reinterpret_cast<const char*> (p));
+
+        if (length == 0)
+        {
+            *repaired += "\xef\xbf\xbd";
+            ++p;
+            continue;
+        }
+
+        if (repaired)
+            repaired->append (reinterpret_cast<const char*> (p), length);
+
+        p += length;
+    }
+
+    return repaired;
 }
 
 /** Recursive descent over the UTF-8 bytes; every step checks the end, and the nesting
@@ -468,14 +545,41 @@ private:
 juce::var parseJsonText (const juce::String& text)
 {
     const auto* begin = text.toRawUTF8();
-    return Parser (begin, begin + text.getNumBytesAsUTF8()).parseDocument();
+    return parseJsonBytes (begin, text.getNumBytesAsUTF8());
+}
+
+juce::var parseJsonBytes (const void* data, size_t size)
+{
+    const auto* begin = static_cast<const char*> (data);
+    const auto* end = begin + size;
+
+    if (size >= 3 && std::memcmp (begin, "\xef\xbb\xbf", 3) == 0)
+        begin += 3;
+
+    if (auto repaired = repairedUtf8 (begin, end))
+        return Parser (repaired->data(), repaired->data() + repaired->size()).parseDocument();
+
+    return Parser (begin, end).parseDocument();
+}
+
+juce::var parseJsonBytes (const juce::MemoryBlock& bytes)
+{
+    return parseJsonBytes (bytes.getData(), bytes.getSize());
 }
 
 juce::var readJsonFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    juce::MemoryBlock bytes;
+
+    if (! file.existsAsFile() || ! file.loadFileAsData (bytes))
         return {};
 
-    return parseJsonText (file.loadFileAsString());
+    // A hand-edited file saved as UTF-16 is read as it always was; the program writes UTF-8.
+    auto* start = static_cast<const unsigned char*> (bytes.getData());
+
+    if (bytes.getSize() >= 2 && ((start[0] == 0xff && start[1] == 0xfe) || (start[0] == 0xfe && start[1] == 0xff)))
+        return parseJsonText (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
+
+    return parseJsonBytes (bytes);
 }
 } // namespace velm
