@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/JsonText.h"
+#include "net/JsonText.h"
 #include "state/AppState.h"
 #include "support/TempHome.h"
 #include "ui/look/ArtworkDecoder.h"
