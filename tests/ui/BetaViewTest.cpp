@@ -243,6 +243,19 @@ TEST_F (BetaViewTest, ANewLatestVersionRebuildsTheTilesAndProgressOnlyRefreshesT
     EXPECT_EQ (view->productTiles()[0]->getSlug(), "lab");
 }
 
+TEST_F (BetaViewTest, BecomingVisibleMakesTheTilesAgain)
+{
+    setCatalogue ({ beta ("lab") });
+    auto view = page();
+    juce::Component::SafePointer<ProductTile> before (view->productTiles()[0].get());
+
+    view->setVisible (true);
+
+    EXPECT_EQ (before.getComponent(), nullptr);
+    ASSERT_EQ (view->productTiles().size(), 1u);
+    EXPECT_EQ (view->productTiles()[0]->getBounds(), juce::Rectangle<int> (60, 502, 214, 348));
+}
+
 TEST_F (BetaViewTest, ANewBetaProductAddsATileAndChangesTheCounts)
 {
     setCatalogue ({beta ("lab")});
