@@ -3,6 +3,8 @@
 #include "site/FeedbackMail.h"
 #include "site/SiteConstants.h"
 #include "ui/LibraryFixture.h"
+#include "ui/UiProbe.h"
+#include "ui/main/MainComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -245,7 +247,7 @@ TEST_F (BetaViewTest, ANewLatestVersionRebuildsTheTilesAndProgressOnlyRefreshesT
 
 TEST_F (BetaViewTest, BecomingVisibleMakesTheTilesAgain)
 {
-    setCatalogue ({ beta ("lab") });
+    setCatalogue ({beta ("lab")});
     auto view = page();
     juce::Component::SafePointer<ProductTile> before (view->productTiles()[0].get());
 
@@ -254,6 +256,25 @@ TEST_F (BetaViewTest, BecomingVisibleMakesTheTilesAgain)
     EXPECT_EQ (before.getComponent(), nullptr);
     ASSERT_EQ (view->productTiles().size(), 1u);
     EXPECT_EQ (view->productTiles()[0]->getBounds(), juce::Rectangle<int> (60, 502, 214, 348));
+}
+
+// A sixth product at five columns needs a second row, in the same broadcast that brings it.
+TEST_F (BetaViewTest, TheWindowGivesTheGridItsRowsAtOnce)
+{
+    setCatalogue ({beta ("a"), beta ("b"), beta ("c"), beta ("d"), beta ("e")});
+    signIn ({});
+    state.betaSlugs = {"a"};
+    MainComponent main (state);
+    main.setSize (1240, 820);
+    main.showPage (Page::Beta);
+    auto* viewport = findChild<juce::Viewport> (main);
+    ASSERT_NE (viewport, nullptr);
+    ASSERT_EQ (viewport->getViewedComponent()->getHeight(), 902);
+
+    setCatalogue ({beta ("a"), beta ("b"), beta ("c"), beta ("d"), beta ("e"), beta ("f")});
+    broadcast();
+
+    EXPECT_EQ (viewport->getViewedComponent()->getHeight(), 1262);
 }
 
 TEST_F (BetaViewTest, ANewBetaProductAddsATileAndChangesTheCounts)

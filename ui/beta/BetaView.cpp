@@ -5,6 +5,7 @@
 #include "site/SiteConstants.h"
 #include "ui/look/Fonts.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velm::ui
@@ -89,7 +90,9 @@ BetaView::~BetaView()
 
 int BetaView::productCount() const
 {
-    return (int) tiles.size();
+    // Read from the catalogue, not the tiles: the main component sizes the page on the same
+    // broadcast that makes this page rebuild, and may hear it first.
+    return (int) std::count_if (state.manifest.products.begin(), state.manifest.products.end(), isBeta);
 }
 
 int BetaView::columnsFor (int cardWidth)
