@@ -178,10 +178,18 @@ TEST_F (AuthRoutesTest, DemoAccountHasALibraryAndTheCatalogueBeta)
 
     auto betas = apiRequest ("GET", "/betas?platform=linux", std::nullopt, token).json;
     EXPECT_TRUE ((bool) betas["tester"]);
-    ASSERT_EQ (betas["products"].size(), 1);
-    EXPECT_EQ (betas["products"][0]["slug"].toString(), "velm-lab");
-    EXPECT_EQ (betas["products"][0]["status"].toString(), "beta");
-    EXPECT_NE (betas["products"][0]["platforms"]["linux"].getDynamicObject(), nullptr);
+    // The catalogue's own beta, then one offered to testers only.
+    ASSERT_EQ (betas["products"].size(), 2);
+    const char* slugs[] = { "velm-lab", "velm-prism" };
+
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE (slugs[i]);
+        auto product = betas["products"][i];
+        EXPECT_EQ (product["slug"].toString(), slugs[i]);
+        EXPECT_EQ (product["status"].toString(), "beta");
+        EXPECT_NE (product["platforms"]["linux"].getDynamicObject(), nullptr);
+    }
 }
 
 TEST_F (AuthRoutesTest, SignInPageAsksFirstAndEscapesWhatItShows)

@@ -3,7 +3,6 @@
 #include "TestClock.h"
 #include "site/SiteConstants.h"
 #include "support/TempHome.h"
-#include "ui/downloads/DownloadsCards.h"
 #include "ui/downloads/JobRow.h"
 #include "ui/look/ArtworkDecoder.h"
 #include "ui/look/Palette.h"
@@ -187,7 +186,7 @@ TEST_F (DownloadsViewTest, EmptyQueueShowsTheExplanationNamingTheSite)
     auto& empty = view->emptyCardComponent();
     EXPECT_TRUE (empty.isVisible());
     EXPECT_EQ (empty.getBounds(), juce::Rectangle<int> (26, 52, 520, 240));
-    EXPECT_TRUE (empty.getBody().contains ("checked against what orvonic.example published before it runs."));
+    EXPECT_TRUE (empty.getContent().body.contains ("checked against what orvonic.example published before it runs."));
     EXPECT_FALSE (view->clearButton().isVisible());
     EXPECT_TRUE (view->jobRows().empty());
     EXPECT_EQ (view->folderLink().getBounds().getPosition(), juce::Point<int> (26, 384 - 56));

@@ -15,7 +15,6 @@ namespace velm::ui
 namespace
 {
 using Setting = SettingsView::Setting;
-using AccountCard = SettingsView::AccountCard;
 
 template <typename Type>
 std::vector<Type*> childrenOfType (juce::Component& parent)
@@ -54,9 +53,9 @@ Control& controlOf (Setting& setting)
     return *controls.front();
 }
 
-AccountCard& accountCard (juce::Component& page)
+FeatureCard& accountCard (juce::Component& page)
 {
-    return *childrenOfType<AccountCard> (page).at (0);
+    return *childrenOfType<FeatureCard> (page).at (0);
 }
 
 LinkItem& link (juce::Component& page, const juce::String& text)
@@ -155,21 +154,21 @@ protected:
 TEST_F (SettingsViewTest, SignedOutTheWholeCardSignsInAndFollowsTheAttempt)
 {
     auto& card = accountCard (view);
-    EXPECT_EQ (card.getTexts().monogram, "Orvo");
-    EXPECT_EQ (card.getTexts().eyebrow, "Account");
-    EXPECT_EQ (card.getTexts().title, "Not signed in");
-    EXPECT_TRUE (card.getTexts().body.startsWith ("Sign in"));
-    EXPECT_EQ (card.getTexts().link, "Sign in");
-    EXPECT_FALSE (card.getTexts().linkOnly);
+    EXPECT_EQ (card.getContent().monogram, "Orvo");
+    EXPECT_EQ (card.getContent().eyebrow, "Account");
+    EXPECT_EQ (card.getContent().title, "Not signed in");
+    EXPECT_TRUE (card.getContent().body.startsWith ("Sign in"));
+    EXPECT_EQ (card.getContent().linkLabel, "Sign in");
+    EXPECT_FALSE (card.getContent().linkOnly);
     EXPECT_TRUE (card.hitTest (card.getWidth() / 2, 60));
 
     state.signingIn = true;
     state.sendSynchronousChangeMessage();
-    EXPECT_EQ (card.getTexts().link, "Waiting for your browser");
+    EXPECT_EQ (card.getContent().linkLabel, "Waiting for your browser");
 
     state.signingIn = false;
     state.sendSynchronousChangeMessage();
-    EXPECT_EQ (card.getTexts().link, "Sign in");
+    EXPECT_EQ (card.getContent().linkLabel, "Sign in");
 }
 
 TEST_F (SettingsViewTest, SignedInTheCardNamesTheAccount)
@@ -185,12 +184,12 @@ TEST_F (SettingsViewTest, SignedInTheCardNamesTheAccount)
         SCOPED_TRACE (c.title);
         signInWithoutTheSite (state, c.name, "ada@example.com");
 
-        auto& texts = accountCard (view).getTexts();
+        auto& texts = accountCard (view).getContent();
         EXPECT_EQ (texts.monogram, initials (state.account));
         EXPECT_EQ (texts.eyebrow, "Signed in");
         EXPECT_EQ (texts.title, c.title);
         EXPECT_EQ (texts.body, "ada@example.com");
-        EXPECT_EQ (texts.link, "Sign out");
+        EXPECT_EQ (texts.linkLabel, "Sign out");
         EXPECT_TRUE (texts.linkOnly);
     }
 }
@@ -579,8 +578,8 @@ TEST_F (SettingsViewWithStoreTest, SignedInOnlyTheLinkSignsOut)
     signInAsTheDemoUser();
 
     auto& card = accountCard (*view);
-    EXPECT_EQ (card.getTexts().title, "Demo User");
-    EXPECT_EQ (card.getTexts().body, "demo@orvonic.test");
+    EXPECT_EQ (card.getContent().title, "Demo User");
+    EXPECT_EQ (card.getContent().body, "demo@orvonic.test");
     auto origin = card.getParentComponent()->getPosition() + card.getPosition();
 
     clickAt (*view, origin + juce::Point<int> (card.getWidth() / 2, card.getHeight() / 2));
@@ -588,7 +587,7 @@ TEST_F (SettingsViewWithStoreTest, SignedInOnlyTheLinkSignsOut)
     EXPECT_TRUE (state->auth.isSignedIn());
 
     clickAt (*view, origin + juce::Point<int> (40, card.getHeight() - 27));
-    pumpUntil ([&] { return ! state->auth.isSignedIn() && card.getTexts().title == "Not signed in"; });
+    pumpUntil ([&] { return ! state->auth.isSignedIn() && card.getContent().title == "Not signed in"; });
     EXPECT_EQ (server.countRequests (api ("/revoke")), 1u);
 }
 

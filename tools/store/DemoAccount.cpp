@@ -94,6 +94,11 @@ juce::var betas (const std::string& origin, const std::string& platform, const j
             if (product["status"].toString() == "beta")
                 products.add (product);
 
+    auto testersOnly = testerOnlyProducts (origin, platform, installers);
+
+    if (auto* list = testersOnly.getArray())
+        products.addArray (*list);
+
     return jsonObject ({ { "tester", true }, { "products", products } });
 }
 } // namespace velm::store::demo

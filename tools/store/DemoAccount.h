@@ -27,6 +27,8 @@ std::string emailOf (const std::string& accountName);
 */
 juce::var library (const std::string& origin);
 
-/** "/betas" for the demo user, a tester: the catalogue's beta products for `platform`. */
+/** "/betas" for the demo user, a tester: the catalogue's beta products for `platform`, then
+    the builds offered to testers only.
+*/
 juce::var betas (const std::string& origin, const std::string& platform, const juce::File& installers);
 } // namespace velm::store::demo

@@ -49,6 +49,13 @@ const Product products[] = {
     { "velm-lab", "Velm Lab", "Filter bank under test.", "utility", "beta", 0, "", "0", "0", true, "0.9.0" },
 };
 
+// Builds for testers only: "/betas" offers them to the demo account, the public catalogue never
+// lists them.
+const Product testerProducts[] = {
+    { "velm-prism", "Velm Prism", "Spectral shaper, early build.", "mastering", "beta", 0, "", "0", "0", true,
+      "0.4.1" },
+};
+
 std::mutex publishedLock;
 std::map<std::string, std::string> publishedVersions;
 
@@ -175,6 +182,16 @@ juce::var productRecord (const Product& product, const juce::String& origin, con
 }
 } // namespace
 
+juce::var testerOnlyProducts (const std::string& origin, const std::string& platform, const juce::File& installers)
+{
+    juce::Array<juce::var> list;
+
+    for (auto& product : testerProducts)
+        list.add (productRecord (product, juce::String (origin), platform, installers));
+
+    return list;
+}
+
 juce::var catalogue (const std::string& origin, const std::string& platform, bool includeComingSoon,
                      const juce::File& installers)
 {
@@ -197,18 +214,24 @@ std::vector<DemoBuild> builds()
 {
     std::vector<DemoBuild> result;
 
-    for (auto& product : products)
+    auto add = [&result] (const Product& product)
     {
         auto version = versionOf (product);
 
         if (version.isEmpty())
-            continue;
+            return;
 
         result.push_back ({ product.slug, (juce::String (product.slug) + "-linux").toStdString(), product.name,
                             version.toStdString(), fileNameOf (product).toStdString(), pkgIdOf (product).toStdString(),
                             bundlePathOf (product).toStdString(), uninstallerOf (product).toStdString(),
                             product.requiresAccount, juce::String (product.slug) != "velm-comp" });
-    }
+    };
+
+    for (auto& product : products)
+        add (product);
+
+    for (auto& product : testerProducts)
+        add (product);
 
     return result;
 }

@@ -18,6 +18,11 @@ namespace velm::store::demo
 juce::var catalogue (const std::string& origin, const std::string& platform, bool includeComingSoon,
                      const juce::File& installers);
 
+/** The beta products only testers are offered, as records of the catalogue's shape; they are
+    in no catalogue answer.
+*/
+juce::var testerOnlyProducts (const std::string& origin, const std::string& platform, const juce::File& installers);
+
 /** What the store knows of one demo product that has a build for this platform. */
 struct DemoBuild
 {
@@ -33,7 +38,7 @@ struct DemoBuild
     bool demoAccountMayDownload = true;
 };
 
-/** Every demo product with a build, in catalogue order. */
+/** Every demo product with a build, in catalogue order, then the testers' own builds. */
 std::vector<DemoBuild> builds();
 
 /** Publishes another version of a product's build; the catalogue and "/download" follow it. */

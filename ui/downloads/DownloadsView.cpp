@@ -2,7 +2,6 @@
 
 #include "site/SiteConstants.h"
 #include "state/DownloadControls.h"
-#include "ui/downloads/DownloadsCards.h"
 #include "ui/downloads/JobRow.h"
 #include "ui/look/Fonts.h"
 
@@ -34,14 +33,21 @@ juce::String emptyBody()
 } // namespace
 
 DownloadsView::DownloadsView (AppState& appState)
-    : state (appState), card (std::make_unique<Card>()),
-      emptyCard (std::make_unique<EmptyCard> ("Downloads", "Nothing downloading", emptyBody()))
+    : state (appState), emptyCard (appState.imageCache)
 {
-    addAndMakeVisible (*card);
-    card->addAndMakeVisible (caption);
-    card->addChildComponent (*emptyCard);
-    card->addChildComponent (clearFinished);
-    card->addAndMakeVisible (showFolder);
+    addAndMakeVisible (card);
+    card.addAndMakeVisible (caption);
+    card.addChildComponent (emptyCard);
+    card.addChildComponent (clearFinished);
+    card.addAndMakeVisible (showFolder);
+
+    FeatureCard::Content empty;
+    empty.eyebrow = "Downloads";
+    empty.title = "Nothing downloading";
+    empty.body = emptyBody();
+    emptyCard.setContent (empty);
+    // It only informs: no hand cursor, no lift on hover, clicks go to the page.
+    emptyCard.setInterceptsMouseClicks (false, false);
 
     showFolder.setText ("Show the download folder");
     showFolder.onClick = [this] { showDownloadFolder (state); };
@@ -78,14 +84,14 @@ void DownloadsView::refreshJobs()
         for (auto& job : jobs)
         {
             rows.push_back (std::make_unique<JobRow> (state, job.id));
-            card->addAndMakeVisible (*rows.back());
+            card.addAndMakeVisible (*rows.back());
         }
     }
 
     for (size_t i = 0; i < rows.size(); ++i)
         rows[i]->update (jobs[i]);
 
-    emptyCard->setVisible (jobs.empty());
+    emptyCard.setVisible (jobs.empty());
     clearFinished.setVisible (std::any_of (jobs.begin(), jobs.end(), [] (const DownloadJob& job)
                                            { return DownloadJob::isTerminal (job.state); }));
 
@@ -113,8 +119,8 @@ void DownloadsView::visibilityChanged()
     for (auto& row : rows)
         entering.push_back (row.get());
 
-    if (emptyCard->isVisible())
-        entering.push_back (emptyCard.get());
+    if (emptyCard.isVisible())
+        entering.push_back (&emptyCard);
 
     reveal.start (entering);
 }
@@ -128,14 +134,14 @@ void DownloadsView::resized()
 {
     auto width = getWidth();
     auto cardWidth = juce::jmax (juce::jmin (width - 64, maximumCardWidth), 0);
-    card->setBounds ((width - cardWidth) / 2, cardTop, cardWidth, cardHeightFor ((int) rows.size()));
+    card.setBounds ((width - cardWidth) / 2, cardTop, cardWidth, cardHeightFor ((int) rows.size()));
     layOutCard();
 }
 
 void DownloadsView::layOutCard()
 {
-    auto cardWidth = card->getWidth();
-    auto cardHeight = card->getHeight();
+    auto cardWidth = card.getWidth();
+    auto cardHeight = card.getHeight();
     auto contentWidth = juce::jmax (cardWidth - 2 * margin, 0);
     auto rest = juce::jmax (cardHeight - footerHeight - 2 * margin, 0);
     auto y = margin;
@@ -152,8 +158,8 @@ void DownloadsView::layOutCard()
     take (20);
     take (6);
 
-    if (emptyCard->isVisible())
-        emptyCard->setBounds (margin, y, juce::jmin (contentWidth, 520), 240);
+    if (emptyCard.isVisible())
+        emptyCard.setBounds (margin, y, juce::jmin (contentWidth, 520), 240);
 
     for (auto& row : rows)
     {

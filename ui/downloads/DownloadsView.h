@@ -1,6 +1,8 @@
 #pragma once
 
 #include "state/AppState.h"
+#include "ui/cards/FeatureCard.h"
+#include "ui/cards/MegaCard.h"
 #include "ui/widgets/FootLink.h"
 #include "ui/widgets/Label.h"
 #include "ui/widgets/Reveal.h"
@@ -21,8 +23,6 @@ class DownloadsView final : public juce::Component, private juce::ChangeListener
 {
 public:
     class JobRow;
-    class Card;
-    class EmptyCard;
 
     explicit DownloadsView (AppState& state);
     ~DownloadsView() override;
@@ -39,8 +39,8 @@ public:
     /** The rows, newest job first. */
     const std::vector<std::unique_ptr<JobRow>>& jobRows() const noexcept { return rows; }
 
-    Card& cardComponent() noexcept { return *card; }
-    EmptyCard& emptyCardComponent() noexcept { return *emptyCard; }
+    MegaCard& cardComponent() noexcept { return card; }
+    FeatureCard& emptyCardComponent() noexcept { return emptyCard; }
     VelmButton& clearButton() noexcept { return clearFinished; }
     FootLink& folderLink() noexcept { return showFolder; }
 
@@ -56,9 +56,9 @@ private:
     void layOutFooter (int cardWidth, int cardHeight);
 
     AppState& state;
-    std::unique_ptr<Card> card;
+    MegaCard card { true };
     Label caption { "Downloads and installs" };
-    std::unique_ptr<EmptyCard> emptyCard;
+    FeatureCard emptyCard;
     std::vector<std::unique_ptr<JobRow>> rows;
     VelmButton clearFinished { "Clear finished", VelmButton::Style::Secondary };
     FootLink showFolder;

@@ -5,7 +5,6 @@
 #include "state/Diagnostics.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Palette.h"
-#include "ui/look/Surfaces.h"
 #include "ui/look/TextLayout.h"
 #include "update/Updater.h"
 
@@ -20,11 +19,6 @@ constexpr int columnGap = 22;
 constexpr int captionHeight = 20;
 constexpr int rowHeight = 72;
 constexpr int linkHeight = 38;
-
-juce::Font linkFont()
-{
-    return uiFont (12.0f, FontWeight::ExtraBold, 0.12f);
-}
 } // namespace
 
 //==============================================================================
@@ -93,102 +87,7 @@ void SettingsView::Setting::resized()
 }
 
 //==============================================================================
-SettingsView::AccountCard::AccountCard() : Clickable (0.3f) {}
-
-void SettingsView::AccountCard::setTexts (const Texts& newTexts)
-{
-    if (newTexts == texts)
-        return;
-
-    texts = newTexts;
-    repaint();
-}
-
-bool SettingsView::AccountCard::hitTest (int x, int y)
-{
-    if (! texts.linkOnly || texts.link.isEmpty())
-        return true;
-
-    // A band up to 30 px tall around the link row at the card's foot.
-    auto c = juce::jmax (getHeight() - 36, 0);
-    auto m = juce::jmin (c, 18);
-    auto linkWidth = textWidth (linkFont(), texts.link.toUpperCase());
-
-    return 13 < x && (float) x < linkWidth + 54.0f && c + 12 - m <= y && y < c + 24;
-}
-
-void SettingsView::AccountCard::paint (juce::Graphics& g)
-{
-    auto a = hoverAmount();
-    auto w = (float) getWidth();
-    auto h = (float) getHeight();
-
-    paintRaisedSurface (g, {2.0f, 3.5f - 3.0f * a, juce::jmax (w - 4.0f, 0.0f), juce::jmax (h - 4.0f, 0.0f)}, a);
-
-    const auto x = 22.0f;
-    auto column = juce::jmax (w - 44.0f, 0.0f);
-    auto y = 21.5f - 3.0f * a;
-    auto bottom = y + juce::jmax (h - 40.0f, 0.0f);
-    auto rest = [&]
-    {
-        return juce::jmax (bottom - y, 0.0f);
-    };
-
-    if (texts.monogram.isNotEmpty())
-    {
-        auto size = juce::jmin (column, 64.0f);
-        auto disc = juce::jmin (rest(), 64.0f);
-        paintAmberDisc (g, {x, y, size, disc}, texts.monogram);
-        y += disc;
-        y += juce::jmin (rest(), 16.0f);
-    }
-
-    auto eyebrow = juce::jmin (rest(), 16.0f);
-    paintEyebrow (g, texts.eyebrow, {x, y, column, eyebrow}, Palette::sienna);
-    y += eyebrow;
-    y += juce::jmin (rest(), 6.0f);
-
-    y += drawWrapped (g, texts.title, {x, y, column, rest()}, uiFont (21.0f, FontWeight::ExtraBold, -0.02f),
-                      Palette::inkStrong, 2, 24.0f);
-    y += 6.0f;
-
-    drawWrapped (g, texts.body, {x, y, column, rest()}, uiFont (13.5f, FontWeight::Regular, 0.0f),
-                 Palette::ink.withAlpha ((juce::uint8) 0xbd), 5, 20.0f);
-
-    if (texts.link.isEmpty())
-        return;
-
-    auto label = texts.link.toUpperCase();
-    auto font = linkFont();
-    auto labelWidth = textWidth (font, label);
-    juce::Rectangle<float> row (x, bottom - 18.0f, column, 18.0f);
-
-    g.setColour (Palette::sienna);
-    g.setFont (font);
-    g.drawText (label, row, juce::Justification::bottomLeft, false);
-    g.drawText (juce::String::charToString ((juce::juce_wchar) 0x2192),
-                row.withTrimmedLeft (labelWidth + 6.0f + 5.0f * a), juce::Justification::bottomLeft, false);
-}
-
-//==============================================================================
-SettingsView::Panel::Panel()
-{
-    // The surface is costly and never changes with the children on top of it.
-    setBufferedToImage (true);
-}
-
-void SettingsView::Panel::paint (juce::Graphics& g)
-{
-    auto w = (float) getWidth();
-    auto h = (float) getHeight();
-    auto e = juce::jmin (h, (float) footerHeight);
-
-    paintCardSurface (g, getLocalBounds().toFloat(), 20.0f);
-    paintFooterBand (g, {1.0f, h - e, juce::jmax (w - 2.0f, 0.0f), juce::jmax (e - 1.0f, 0.0f)}, 19.0f);
-}
-
-//==============================================================================
-SettingsView::SettingsView (AppState& appState) : state (appState)
+SettingsView::SettingsView (AppState& appState) : state (appState), account (appState.imageCache)
 {
     addAndMakeVisible (card);
 
@@ -308,7 +207,7 @@ void SettingsView::refresh()
 
 void SettingsView::refreshAccount()
 {
-    AccountCard::Texts texts;
+    FeatureCard::Content texts;
 
     if (state.auth.isSignedIn())
     {
@@ -317,7 +216,7 @@ void SettingsView::refreshAccount()
         texts.title =
             state.account.displayName.isNotEmpty() ? state.account.displayName : juce::String ("Your account");
         texts.body = state.account.email;
-        texts.link = "Sign out";
+        texts.linkLabel = "Sign out";
         texts.linkOnly = true;
     }
     else
@@ -326,10 +225,10 @@ void SettingsView::refreshAccount()
         texts.eyebrow = "Account";
         texts.title = "Not signed in";
         texts.body = "Sign in with your Orvonic store account to install your plugins and keep them up to date.";
-        texts.link = state.signingIn ? "Waiting for your browser" : "Sign in";
+        texts.linkLabel = state.signingIn ? "Waiting for your browser" : "Sign in";
     }
 
-    account.setTexts (texts);
+    account.setContent (texts);
 }
 
 void SettingsView::resized()

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "state/AppState.h"
-#include "ui/widgets/Clickable.h"
+#include "ui/cards/FeatureCard.h"
+#include "ui/cards/MegaCard.h"
 #include "ui/widgets/FootLink.h"
 #include "ui/widgets/Label.h"
 #include "ui/widgets/LinkItem.h"
@@ -54,35 +55,6 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Setting)
     };
 
-    /** The account on the page's first column: who is signed in and the way in or out. An
-        amber disc with initials, a caption, a title, a body and a link at the foot. With
-        `linkOnly` only the link answers the mouse; the rest passes clicks through.
-    */
-    class AccountCard final : public Clickable
-    {
-    public:
-        struct Texts
-        {
-            juce::String monogram, eyebrow, title, body, link;
-            bool linkOnly = false;
-
-            bool operator== (const Texts&) const = default;
-        };
-
-        AccountCard();
-
-        void setTexts (const Texts& newTexts);
-        const Texts& getTexts() const noexcept { return texts; }
-
-        bool hitTest (int x, int y) override;
-        void paint (juce::Graphics& g) override;
-
-    private:
-        Texts texts;
-
-        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AccountCard)
-    };
-
     explicit SettingsView (AppState& state);
     ~SettingsView() override;
 
@@ -109,17 +81,6 @@ public:
     void visibilityChanged() override;
 
 private:
-    /** The large flat card behind everything, with a footer band. */
-    class Panel final : public juce::Component
-    {
-    public:
-        Panel();
-        void paint (juce::Graphics& g) override;
-
-    private:
-        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Panel)
-    };
-
     enum Link
     {
         logFolder,
@@ -139,8 +100,8 @@ private:
 
     AppState& state;
 
-    Panel card;
-    AccountCard account;
+    MegaCard card {true};
+    FeatureCard account;
 
     Label downloadsCaption {"Downloads"};
     Toggle keepInstallersSwitch;

@@ -30,6 +30,7 @@ const Artwork artworks[] = {
     { "velm-mod.png", 480, 480, 0xff1e3a2b, 0xff5fa36f, 0xffe3f6e8, 8 },
     { "velm-grain.png", 480, 480, 0xff40202a, 0xffb5475f, 0xfffbe2e7, 9 },
     { "velm-lab.png", 480, 480, 0xff202a40, 0xff4f8fcf, 0xffe0edfb, 2 },
+    { "velm-prism.png", 480, 480, 0xff2e1f47, 0xffc76b8f, 0xfff9e4ee, 5 },
     { "velm-verb-banner.jpg", 1800, 600, 0xff1b2a49, 0xff4e6fae, 0xffe8eefb, 7 },
     { "velm-keys-banner.jpg", 1600, 500, 0xff3b1f4a, 0xff9b59b6, 0xfff3e5fa, 6 },
     { "velm-lab-banner.jpg", 1200, 400, 0xff202a40, 0xff4f8fcf, 0xffe0edfb, 2 },
