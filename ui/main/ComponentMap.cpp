@@ -2,6 +2,7 @@
 
 #include "ui/cards/ProductRow.h"
 #include "ui/cards/ProductTile.h"
+#include "ui/widgets/Clickable.h"
 #include "ui/widgets/Toggle.h"
 #include "ui/widgets/VelmButton.h"
 

@@ -8,16 +8,18 @@ namespace velm::ui
 
     The main component writes the map as "components.json" beside its snapshots, last, so a
     script that sees the file sees the pictures too. Coordinates are the main component's
-    own, in logical pixels (the pictures are at twice that scale); the window's content
-    starts at its top left corner. The file is one JSON object:
+    own, in logical pixels (the pictures are at twice that scale), with (0, 0) at its top
+    left corner; add "screenX" and "screenY" for a point on the screen. The file is one JSON
+    object:
 
         {
           "width": 1240, "height": 820,           // the main component
+          "screenX": 340, "screenY": 190,         // where its top left corner is on the screen
           "page": "library",                      // library, downloads, settings, beta, admin
           "panel": { "open": true, "slug": "velm-verb" },   // slug "" while closed
           "items": [
             { "area": "header", "kind": "tab", "name": "Library", "selected": true,
-              "enabled": true, "x": 508, "y": 14, "width": 84, "height": 36 },
+              "enabled": true, "x": 477, "y": 14, "width": 82, "height": 36 },
             { "area": "page", "kind": "tile", "name": "velm-verb", ... },
             { "area": "page", "kind": "button", "name": "Install", "in": "velm-verb", ... }
           ]
@@ -35,7 +37,8 @@ namespace velm::ui
     | "row"     | a product row                           | the product's name      |
     | "control" | any other clickable part with a title   | its title ("Messages" for the inbox bell, "Account") |
 
-    Parts without a name are left out. An item inside a tile or row carries that tile's or row's name as "in". "x", "y",
+    Parts without a name are left out; a name may repeat (two "Close" buttons of two offers),
+    and then the order tells them apart. An item inside a tile or row carries that tile's or row's name as "in". "x", "y",
     "width" and "height" are the part that can be seen: clipped to every enclosing
     component, the viewport's visible area included. Hidden items and items scrolled out of
     sight are left out, so the centre of every listed rectangle can be clicked.

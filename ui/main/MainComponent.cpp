@@ -362,6 +362,9 @@ juce::var MainComponent::componentMap()
     auto* map = new juce::DynamicObject();
     map->setProperty ("width", getWidth());
     map->setProperty ("height", getHeight());
+    auto onScreen = getScreenPosition();
+    map->setProperty ("screenX", onScreen.x);
+    map->setProperty ("screenY", onScreen.y);
     map->setProperty ("page", nameOfPage (currentPage));
     map->setProperty ("panel", juce::var (panel));
     map->setProperty ("items", items);
