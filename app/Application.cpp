@@ -4,6 +4,7 @@
 #include "site/DeepLink.h"
 #include "app/LogFiles.h"
 #include "app/QuitPrompt.h"
+#include "app/StartupOptions.h"
 #include "site/SiteConstants.h"
 #include "platform/DesktopNotification.h"
 #include "storage/AppPaths.h"
@@ -131,7 +132,7 @@ void Application::anotherInstanceStarted (const juce::String& commandLine)
 
     if (DeepLink::isDeepLink (link))
     {
-        juce::Logger::writeToLog ("deep link: " + link.substring (0, 120));
+        juce::Logger::writeToLog ("deep link: " + linkForLog (link));
 
         if (auto* main = dynamic_cast<ui::MainComponent*> (mainWindow->getContentComponent()))
             main->openDeepLink (link);

@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 
-#include "site/DeepLink.h"
+#include "app/StartupOptions.h"
 #include "ui/admin/StaffHandOver.h"
 
 namespace velm
@@ -14,44 +14,93 @@ void handOverToStaffConsole (const juce::StringArray& parameters, AppState& stat
     if (parameters.contains ("--page=admin"))
         ui::handOverToStaffConsole (state, main, [&main] { main.showPage (ui::Page::Admin); });
 }
-} // namespace
 
-void CommandLine::applyStartupOptions (const juce::StringArray& parameters, AppState& state, ui::MainComponent& main)
+// What an option does once its delay has passed.
+std::function<void()> actionFor (const StartupOption& option, AppState& state, ui::MainComponent& main)
 {
-    juce::Component::SafePointer<ui::MainComponent> safeMain (&main);
+    using Kind = StartupOption::Kind;
+    juce::Component::SafePointer<ui::MainComponent> window (&main);
+    juce::WeakReference<AppState> model (&state);
+    auto value = option.value;
 
-    for (auto& parameter : parameters)
+    switch (option.kind)
     {
-        if (parameter.startsWith ("--page="))
-        {
-            // The staff console is the hand-over's to open, once the account is known.
-            auto page = ui::pageForName (parameter.fromFirstOccurrenceOf ("=", false, false));
-
-            if (page != ui::Page::Admin)
-                main.showPage (page);
-        }
-        else if (parameter.startsWith ("--snapshot="))
-        {
-            juce::File folder (juce::File::getCurrentWorkingDirectory()
-                                   .getChildFile (parameter.fromFirstOccurrenceOf ("=", false, false)));
-
-            juce::Timer::callAfterDelay (snapshotDelayMs, [safeMain, folder]
+        case Kind::Page:
+            return [window, value]
             {
-                if (safeMain != nullptr)
-                    safeMain->saveSnapshots (folder);
-            });
+                // The staff console is the hand-over's to open, once the account is known.
+                auto page = ui::pageForName (value);
+
+                if (window != nullptr && page != ui::Page::Admin)
+                    window->showPage (page);
+            };
+        case Kind::Bench:
+            return [window]
+            {
+                if (window != nullptr)
+                    window->benchmarkRepaints();
+            };
+        case Kind::Snapshot:
+        {
+            auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+            return [window, folder]
+            {
+                if (window != nullptr)
+                    window->saveSnapshots (folder);
+            };
         }
+        case Kind::SignIn:
+            return [model]
+            {
+                if (model != nullptr)
+                    model->signIn();
+            };
+        case Kind::Reinstall:
+            return [model, value]
+            {
+                if (model != nullptr)
+                    reinstallProduct (*model, value);
+            };
+        case Kind::Install:
+            return [model, value]
+            {
+                if (model != nullptr)
+                    model->performPrimaryAction (value);
+            };
+        case Kind::Product:
+            return [window, value]
+            {
+                if (window != nullptr)
+                    window->openProduct (value);
+            };
     }
 
-    for (auto& parameter : parameters)
-    {
-        auto link = DeepLink::unquote (parameter);
+    return {};
+}
+} // namespace
 
-        if (DeepLink::isDeepLink (link))
-        {
-            juce::Logger::writeToLog ("deep link at start: " + link.substring (0, 120));
-            main.openDeepLink (link);
-        }
+void CommandLine::afterDelay (int delayMs, std::function<void()> action)
+{
+    juce::Timer::callAfterDelay (delayMs, std::move (action));
+}
+
+void CommandLine::applyStartupOptions (const juce::StringArray& parameters, AppState& state, ui::MainComponent& main,
+                                       const Schedule& schedule)
+{
+    for (auto& option : StartupOption::find (parameters))
+    {
+        auto action = actionFor (option, state, main);
+
+        if (option.delayMs > 0)
+            schedule (option.delayMs, std::move (action));
+        else
+            action();
+    }
+
+    for (auto& link : StartupOption::deepLinks (parameters))
+    {
+        juce::Logger::writeToLog ("deep link at start: " + linkForLog (link));
+        main.openDeepLink (link);
     }
 
     handOverToStaffConsole (parameters, state, main);

@@ -4,6 +4,8 @@
 #include "ui/look/Palette.h"
 #include "ui/main/MainComponent.h"
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 namespace velm::ui
@@ -13,6 +15,27 @@ using test::findChild;
 
 namespace
 {
+/** The mean difference per channel between `part` and the rows of `whole` from `top` on. */
+double differenceBetween (const juce::Image& part, const juce::Image& whole, int top)
+{
+    double sum = 0;
+    int count = 0;
+
+    for (int y = 0; y < part.getHeight(); y += 3)
+    {
+        for (int x = 0; x < part.getWidth(); x += 3)
+        {
+            auto a = part.getPixelAt (x, y);
+            auto b = whole.getPixelAt (x, y + top);
+            sum += std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
+                   + std::abs (a.getBlue() - b.getBlue()) + std::abs (a.getAlpha() - b.getAlpha());
+            count += 4;
+        }
+    }
+
+    return sum / juce::jmax (count, 1);
+}
+
 class MainComponentTest : public test::StateFixture
 {
 protected:
@@ -21,6 +44,26 @@ protected:
     ProductPanel& panel() { return *findChild<ProductPanel> (main); }
     juce::Viewport& viewport() { return *findChild<juce::Viewport> (main); }
     juce::Component* shownPage() { return viewport().getViewedComponent(); }
+
+    /** Signed in, owning every one of these catalogue products. */
+    void ownProducts (const juce::StringArray& slugs)
+    {
+        signIn();
+
+        for (auto& slug : slugs)
+        {
+            state.manifest.products.push_back (product (slug));
+            state.library.items.push_back ({ slug, "owned", true });
+        }
+
+        state.hasLibrary = true;
+        broadcast();
+    }
+
+    juce::File shotsFolder() const
+    {
+        return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("shots/nested");
+    }
 
     MainComponent main { state };
 };
@@ -325,16 +368,226 @@ TEST_F (MainComponentTest, DeepLinksChooseThePage)
     main.openDeepLink ("orvo-velm://install/velm-comp");
     EXPECT_EQ (main.pendingProductSlug(), "velm-comp");
 
-    // An invalid slug shows the library only; a later valid link replaces the pending one.
-    main.openDeepLink ("orvo-velm://install/velm_comp");
-    EXPECT_EQ (main.getCurrentPage(), Page::Library);
-    EXPECT_EQ (main.pendingProductSlug(), "velm-comp");
+    // A later valid link replaces the pending one.
     main.openDeepLink ("orvo-velm://install/velm-keys");
     EXPECT_EQ (main.pendingProductSlug(), "velm-keys");
+
+    // An invalid slug shows the library only.
+    main.showPage (Page::Settings);
+    main.openDeepLink ("orvo-velm://install/velm_comp");
+    EXPECT_EQ (main.getCurrentPage(), Page::Library);
+    EXPECT_TRUE (panel().shownSlug().isEmpty());
 
     main.showPage (Page::Settings);
     main.openDeepLink ("https://example.com/");
     EXPECT_EQ (main.getCurrentPage(), Page::Settings);
+}
+
+TEST_F (MainComponentTest, ALaterLinkDropsAProductStillWaitingForTheCatalogue)
+{
+    state.manifest.products.push_back (product ("velm-verb"));
+
+    struct Case
+    {
+        const char* name;
+        const char* later;
+        Page page;
+        juce::String panelSlug;
+    };
+
+    const Case cases[] = {
+        { "the downloads page", "orvo-velm://downloads", Page::Downloads, {} },
+        { "a listed product", "orvo-velm://install/velm-verb", Page::Library, "velm-verb" },
+        { "another route", "orvo-velm://settings", Page::Library, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        state.connectivity = Connectivity::Unknown;
+        std::erase_if (state.manifest.products, [] (const Product& p) { return p.slug == "velm-late"; });
+        main.showPage (Page::Library);
+
+        main.openDeepLink ("orvo-velm://install/velm-late");
+        ASSERT_EQ (main.pendingProductSlug(), "velm-late");
+        main.openDeepLink (c.later);
+        EXPECT_TRUE (main.pendingProductSlug().isEmpty());
+
+        // The first product is listed by the time the refresh lands; it stays closed.
+        state.manifest.products.push_back (product ("velm-late"));
+        state.connectivity = Connectivity::Online;
+        broadcast();
+        EXPECT_EQ (main.getCurrentPage(), c.page);
+        EXPECT_EQ (panel().shownSlug(), c.panelSlug);
+    }
+}
+
+TEST_F (MainComponentTest, TheBenchmarkPaintsThreePagesAndEndsOnTheLibrary)
+{
+    main.openProduct ("velm-verb");
+    main.showPage (Page::Settings);
+
+    auto lines = main.benchmarkRepaints();
+
+    ASSERT_EQ (lines.size(), 3);
+
+    for (int page = 0; page < 3; ++page)
+    {
+        SCOPED_TRACE (lines[page]);
+        // "bench page N: X.Y ms per full repaint at 2x", one decimal.
+        auto prefix = "bench page " + juce::String (page) + ": ";
+        auto suffix = juce::String (" ms per full repaint at 2x");
+        ASSERT_TRUE (lines[page].startsWith (prefix) && lines[page].endsWith (suffix));
+        auto number = lines[page].substring (prefix.length(), lines[page].length() - suffix.length());
+        EXPECT_TRUE (number.containsOnly ("0123456789.") && number.indexOfChar ('.') == number.length() - 2);
+    }
+
+    EXPECT_EQ (main.getCurrentPage(), Page::Library);
+    EXPECT_EQ (shownPage(), dynamic_cast<juce::Component*> (findChild<LibraryView> (main)));
+    EXPECT_TRUE (panel().shownSlug().isEmpty());
+}
+
+TEST_F (MainComponentTest, ThePluginsPictureIsTheLowest430PixelsOfTheLibrarysMainPanel)
+{
+    auto& mainPanel = findChild<LibraryView> (main)->mainPanel();
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> fill;
+        bool taller;
+    };
+
+    const Case cases[] = {
+        { "signed out, a short panel", [] {}, false },
+        { "a long library", [this] { ownProducts (juce::StringArray::fromTokens ("a b c d e f g h i j k l m n o p q r", false)); }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.fill();
+        // Taken from another page too: the library keeps its layout while hidden.
+        main.showPage (Page::Downloads);
+        main.saveSnapshots (shotsFolder());
+
+        auto height = mainPanel.getHeight();
+        ASSERT_EQ (height > 430, c.taller);
+
+        auto plugins = juce::ImageFileFormat::loadFrom (shotsFolder().getChildFile ("plugins.png"));
+        ASSERT_TRUE (plugins.isValid());
+        EXPECT_EQ (plugins.getWidth(), 2 * mainPanel.getWidth());
+        EXPECT_EQ (plugins.getHeight(), 2 * juce::jmin (height, 430));
+
+        // The bottom of the whole panel's picture, not its top.
+        auto whole = mainPanel.createComponentSnapshot (mainPanel.getLocalBounds(), true, 2.0f);
+        auto bottom = whole.getHeight() - plugins.getHeight();
+        EXPECT_LT (differenceBetween (plugins, whole, bottom), 1.0);
+
+        if (c.taller)
+        {
+            EXPECT_GT (differenceBetween (plugins, whole, 0), 1.0);
+        }
+    }
+}
+
+TEST_F (MainComponentTest, TheComponentMapNamesWhatCanBeClickedWhereItIs)
+{
+    ownProducts ({ "velm-verb", "velm-comp", "velm-keys", "velm-tape", "velm-drift" });
+    main.setVisible (true); // for the hit tests below
+    main.setSize (1240, 720); // the tiles run past the bottom edge
+    main.saveSnapshots (shotsFolder());
+
+    auto written = juce::JSON::parse (shotsFolder().getChildFile ("components.json"));
+    EXPECT_EQ (juce::JSON::toString (written), juce::JSON::toString (main.componentMap()));
+    EXPECT_EQ (written["width"], juce::var (1240));
+    EXPECT_EQ (written["height"], juce::var (720));
+    EXPECT_EQ (written["page"], juce::var ("library"));
+    EXPECT_EQ (written["panel"]["open"], juce::var (false));
+    EXPECT_EQ (written["panel"]["slug"], juce::var (""));
+
+    std::map<juce::String, juce::var> byName;
+    auto* items = written["items"].getArray();
+    ASSERT_NE (items, nullptr);
+
+    for (auto& item : *items)
+    {
+        auto key = item["area"].toString() + " " + item["kind"].toString() + " " + item["name"].toString() + " "
+                   + item["in"].toString();
+        SCOPED_TRACE (key);
+        byName[key.trim()] = item;
+
+        juce::Rectangle<int> bounds (item["x"], item["y"], item["width"], item["height"]);
+        ASSERT_FALSE (bounds.isEmpty());
+        auto area = item["area"] == juce::var ("header") ? headerBounds() : viewport().getBounds();
+        EXPECT_TRUE (area.contains (bounds));
+
+        // A click at the centre lands on the named part or inside it.
+        auto* hit = main.getComponentAt (bounds.getCentre());
+        auto named = false;
+
+        for (auto* c = hit; c != nullptr && c != &main && ! named; c = c->getParentComponent())
+        {
+            if (auto* tile = dynamic_cast<ProductTile*> (c))
+                named = item["kind"] == juce::var ("tile") && tile->getSlug() == item["name"].toString();
+            else if (auto* row = dynamic_cast<ProductRow*> (c))
+                named = item["kind"] == juce::var ("row") && row->getContent().title == item["name"].toString();
+            else if (auto* button = dynamic_cast<juce::Button*> (c))
+                named = button->getButtonText() == item["name"].toString() || button->getTitle() == item["name"].toString();
+            else
+                named = c->getTitle().isNotEmpty() && c->getTitle() == item["name"].toString();
+        }
+
+        EXPECT_TRUE (named);
+    }
+
+    auto libraryTab = byName["header tab Library"];
+    EXPECT_EQ (libraryTab["selected"], juce::var (true));
+    EXPECT_EQ (byName["header tab Downloads"]["selected"], juce::var (false));
+    EXPECT_EQ (byName.count ("header tab Beta"), 0u); // hidden
+    EXPECT_EQ (byName.count ("header button Sign in"), 0u);
+    EXPECT_EQ (byName.count ("header control Account"), 1u);
+    auto tab = findButton (*findChild<HeaderBar> (main), "Library")->getBounds() + headerBounds().getPosition();
+    EXPECT_EQ (juce::Rectangle<int> (libraryTab["x"], libraryTab["y"], libraryTab["width"], libraryTab["height"]), tab);
+
+    // Each tile in view, its button named by the tile it is in.
+    EXPECT_EQ (byName.count ("page tile velm-verb"), 1u);
+    EXPECT_EQ (byName.count ("page row velm-verb"), 1u);
+    EXPECT_EQ (byName.count ("page button Installed velm-verb") + byName.count ("page button Install velm-verb"), 1u);
+
+    // A tile that runs past the window's bottom edge is cut to what shows.
+    auto* tile = findChild<ProductTile> (main);
+    ASSERT_NE (tile, nullptr);
+    auto tileBounds = main.getLocalArea (tile, tile->getLocalBounds());
+    ASSERT_GT (tileBounds.getBottom(), 720);
+    auto listed = byName["page tile " + tile->getSlug()];
+    EXPECT_EQ (juce::Rectangle<int> (listed["x"], listed["y"], listed["width"], listed["height"]),
+               tileBounds.withBottom (720));
+
+    // Scrolled to the end, the greeting strip's buttons have left the view.
+    ASSERT_EQ (byName.count ("page button Check for updates"), 1u);
+    viewport().setViewPosition (0, shownPage()->getHeight());
+    auto scrolled = main.componentMap();
+
+    for (auto& item : *scrolled["items"].getArray())
+    {
+        EXPECT_NE (item["name"], juce::var ("Check for updates"));
+
+        if (item["area"] == juce::var ("page"))
+        {
+            juce::Rectangle<int> bounds (item["x"], item["y"], item["width"], item["height"]);
+            EXPECT_TRUE (viewport().getBounds().contains (bounds));
+        }
+    }
+
+    // The open panel covers the page: its own parts are listed instead.
+    main.openProduct ("velm-comp");
+    auto withPanel = main.componentMap();
+    EXPECT_EQ (withPanel["panel"]["open"], juce::var (true));
+    EXPECT_EQ (withPanel["panel"]["slug"], juce::var ("velm-comp"));
+
+    for (auto& item : *withPanel["items"].getArray())
+        EXPECT_NE (item["area"], juce::var ("page"));
 }
 
 TEST (Page, NamesAreCaseSensitive)
@@ -370,5 +623,16 @@ TEST_F (MainComponentTest, SnapshotsWriteTheWindowAndTheInboxAtScaleTwo)
     EXPECT_EQ (inbox.getPixelAt (2, 2), Palette::paper);
     // Every message shows as unread in the picture, whatever the user has read.
     EXPECT_EQ (inbox.getPixelAt (43, 2 * 40 + 47), Palette::accent);
+}
+
+TEST_F (MainComponentTest, SnapshotsIntoAFolderThatCannotBeMadeWriteNothing)
+{
+    auto blocker = shotsFolder().getParentDirectory();
+    ASSERT_TRUE (blocker.replaceWithText ("a file where the folder would go"));
+
+    main.saveSnapshots (shotsFolder());
+
+    EXPECT_TRUE (blocker.existsAsFile());
+    EXPECT_FALSE (shotsFolder().exists());
 }
 } // namespace velm::ui

@@ -2,6 +2,7 @@
 
 #include "site/DeepLink.h"
 #include "ui/look/Palette.h"
+#include "ui/main/ComponentMap.h"
 #include "ui/main/InboxPanel.h"
 #include "update/Updater.h"
 
@@ -14,28 +15,40 @@ namespace
 {
 constexpr const char* signInWaitNotice = "Finish signing in in your browser. Orvo Velm is waiting.";
 
+// Through a temporary sibling, so a reader never sees half a file.
+bool writeFile (const juce::MemoryBlock& bytes, const juce::File& file)
+{
+    auto temporary = file.getSiblingFile (file.getFileName() + ".tmp");
+
+    if (temporary.replaceWithData (bytes.getData(), bytes.getSize()) && temporary.moveFileTo (file))
+        return true;
+
+    temporary.deleteFile();
+    return false;
+}
+
 bool writePng (const juce::Image& image, const juce::File& file)
 {
     juce::MemoryOutputStream bytes;
 
-    if (! juce::PNGImageFormat().writeImageToStream (image, bytes))
+    if (! image.isValid() || ! juce::PNGImageFormat().writeImageToStream (image, bytes))
         return false;
 
-    auto temporary = file.getSiblingFile (file.getFileName() + ".tmp");
+    return writeFile (bytes.getMemoryBlock(), file);
+}
 
-    if (! temporary.replaceWithData (bytes.getData(), bytes.getDataSize()))
+juce::String nameOfPage (Page page)
+{
+    switch (page)
     {
-        temporary.deleteFile();
-        return false;
+        case Page::Downloads: return "downloads";
+        case Page::Settings: return "settings";
+        case Page::Beta: return "beta";
+        case Page::Admin: return "admin";
+        case Page::Library: break;
     }
 
-    if (! temporary.moveFileTo (file))
-    {
-        temporary.deleteFile();
-        return false;
-    }
-
-    return true;
+    return "library";
 }
 } // namespace
 
@@ -180,6 +193,10 @@ void MainComponent::openDeepLink (const juce::String& link)
 
     auto parsed = DeepLink::parse (link);
 
+    // The latest link is what the user asked for: a product still waiting from an earlier
+    // one must not open over it later.
+    pendingProduct = {};
+
     if (parsed.route == "downloads")
     {
         showPage (Page::Downloads);
@@ -297,24 +314,90 @@ void MainComponent::saveSnapshots (const juce::File& folder)
 
     writePng (createComponentSnapshot (getLocalBounds(), true, 2.0f), folder.getChildFile ("window.png"));
 
-    const auto& inbox = state.currentMarketing().inbox;
+    auto& panel = library.mainPanel();
+    auto lowest = panel.getLocalBounds().withTop (juce::jmax (0, panel.getHeight() - 430));
+    writePng (panel.createComponentSnapshot (lowest, true, 2.0f), folder.getChildFile ("plugins.png"));
 
-    if (inbox.empty())
-        return;
-
-    std::set<juce::String> everyId;
-
-    for (auto& message : inbox)
-        everyId.insert (message.id);
-
-    InboxPanel panel (state, everyId);
-    juce::Image picture (juce::Image::ARGB, panel.getWidth() * 2, panel.getHeight() * 2, true);
+    if (const auto& inbox = state.currentMarketing().inbox; ! inbox.empty())
     {
-        juce::Graphics g (picture);
-        g.addTransform (juce::AffineTransform::scale (2.0f));
-        g.fillAll (Palette::paper);
-        panel.paintEntireComponent (g, false);
+        std::set<juce::String> everyId;
+
+        for (auto& message : inbox)
+            everyId.insert (message.id);
+
+        InboxPanel inboxPanel (state, everyId);
+        juce::Image picture (juce::Image::ARGB, inboxPanel.getWidth() * 2, inboxPanel.getHeight() * 2, true);
+        {
+            juce::Graphics g (picture);
+            g.addTransform (juce::AffineTransform::scale (2.0f));
+            g.fillAll (Palette::paper);
+            inboxPanel.paintEntireComponent (g, false);
+        }
+        writePng (picture, folder.getChildFile ("inbox.png"));
     }
-    writePng (picture, folder.getChildFile ("inbox.png"));
+
+    auto text = juce::JSON::toString (componentMap());
+    writeFile (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()), folder.getChildFile ("components.json"));
+}
+
+juce::var MainComponent::componentMap()
+{
+    juce::Array<juce::var> items;
+    ComponentMap::collect (*this, header, "header", header.getBounds(), items);
+
+    auto panelOpen = productPanel.isVisible() && productPanel.shownSlug().isNotEmpty();
+
+    if (panelOpen)
+        ComponentMap::collect (*this, productPanel, "panel", productPanel.getBounds(), items);
+    else if (auto* page = viewport.getViewedComponent())
+        ComponentMap::collect (*this, *page, "page",
+                               viewport.getBounds().withSize (viewport.getMaximumVisibleWidth(),
+                                                              viewport.getMaximumVisibleHeight()),
+                               items);
+
+    auto* panel = new juce::DynamicObject();
+    panel->setProperty ("open", panelOpen);
+    panel->setProperty ("slug", panelOpen ? productPanel.shownSlug() : juce::String());
+
+    auto* map = new juce::DynamicObject();
+    map->setProperty ("width", getWidth());
+    map->setProperty ("height", getHeight());
+    auto onScreen = getScreenPosition();
+    map->setProperty ("screenX", onScreen.x);
+    map->setProperty ("screenY", onScreen.y);
+    map->setProperty ("page", nameOfPage (currentPage));
+    map->setProperty ("panel", juce::var (panel));
+    map->setProperty ("items", items);
+    return juce::var (map);
+}
+
+//==============================================================================
+juce::StringArray MainComponent::benchmarkRepaints()
+{
+    juce::StringArray lines;
+
+    for (auto page : { Page::Library, Page::Downloads, Page::Settings })
+    {
+        showPage (page);
+
+        juce::Image image (juce::Image::ARGB, juce::jmax (1, getWidth() * 2), juce::jmax (1, getHeight() * 2), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+
+        constexpr int paints = 10;
+        auto start = juce::Time::getHighResolutionTicks();
+
+        for (int i = 0; i < paints; ++i)
+            paintEntireComponent (g, true);
+
+        auto seconds = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
+        auto line = "bench page " + juce::String ((int) page) + ": " + juce::String (seconds * 1000.0 / paints, 1)
+                    + " ms per full repaint at 2x";
+        juce::Logger::writeToLog (line);
+        lines.add (line);
+    }
+
+    showPage (Page::Library);
+    return lines;
 }
 } // namespace velm::ui

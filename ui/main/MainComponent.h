@@ -41,11 +41,22 @@ public:
     /** The slug of an install link that waits for the catalogue; empty when none. */
     const juce::String& pendingProductSlug() const noexcept { return pendingProduct; }
 
-    /** Writes "window.png" (the whole component at scale 2) and, when the inbox has messages,
-        "inbox.png" into the folder, made if needed. A picture that cannot be written leaves
-        no file.
+    /** Writes into the folder, made with its parents if needed, replacing files of the same
+        names: "window.png" (the whole component at scale 2), "plugins.png" (the lowest 430 px
+        of the library's main panel at scale 2), "inbox.png" when the inbox has messages (every
+        one shown unread), and last "components.json" (see ComponentMap). A file that cannot
+        be written is left out.
     */
     void saveSnapshots (const juce::File& folder);
+
+    /** Where the visible tabs, buttons, tiles and rows are, as "components.json" holds it. */
+    juce::var componentMap();
+
+    /** Paints the library, downloads and settings pages ten times each at scale 2, logs and
+        returns one line per page ("bench page 0: 12.5 ms per full repaint at 2x"), and shows
+        the library again.
+    */
+    juce::StringArray benchmarkRepaints();
 
     /** An information alert with the title, the text and one "OK"; returns at once. */
     void showMessage (const juce::String& title, const juce::String& text);
