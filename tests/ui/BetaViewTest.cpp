@@ -33,7 +33,7 @@ ProductSpec beta (const juce::String& slug, const juce::String& version = "0.9.0
     return {slug, "beta", "0", true, version};
 }
 
-class BetaViewTest : private ClosedSupportSite, public StateFixture
+class BetaViewTest : private ClosedSupportSite, public LibraryStateFixture
 {
 protected:
     /** The catalogue of these products, each with its latest version set as the site does. */

@@ -138,7 +138,7 @@ TEST (ApplyAction, ProgressIsShownAndClearedAgain)
 }
 
 //==============================================================================
-class StatusChipTest : public StateFixture
+class StatusChipTest : public LibraryStateFixture
 {
 };
 
@@ -194,7 +194,7 @@ TEST_F (StatusChipTest, TextAndToneFromCatalogueStatusAndLibraryState)
 }
 
 //==============================================================================
-class ProductRowTest : public StateFixture
+class ProductRowTest : public LibraryStateFixture
 {
 protected:
     ProductRow row { state.imageCache };
@@ -248,7 +248,7 @@ TEST_F (ProductRowTest, OnlyUpdateReadyIsDrawnInTheAccentColour)
 }
 
 //==============================================================================
-class FeatureCardTest : public StateFixture
+class FeatureCardTest : public LibraryStateFixture
 {
 protected:
     FeatureCard card { state.imageCache };
@@ -334,7 +334,7 @@ TEST_F (FeatureCardTest, PreferredHeightCountsArtTextValueAndFootnote)
 }
 
 //==============================================================================
-TEST_F (StateFixture, PromoCardLayoutAndHeightFollowItsPictures)
+TEST_F (LibraryStateFixture, PromoCardLayoutAndHeightFollowItsPictures)
 {
     PromoCard card (state.imageCache);
 
@@ -372,7 +372,7 @@ TEST_F (StateFixture, PromoCardLayoutAndHeightFollowItsPictures)
     }
 }
 
-TEST_F (StateFixture, ArtCardShowsItsPictureOrAQuietPlaceholder)
+TEST_F (LibraryStateFixture, ArtCardShowsItsPictureOrAQuietPlaceholder)
 {
     ArtCard card (state.imageCache);
     card.setSize (200, 160);
@@ -428,7 +428,7 @@ TEST (StatusStrip, ButtonsSitAtTheRightEndTenPixelsApart)
 }
 
 //==============================================================================
-class ProductTileTest : public StateFixture
+class ProductTileTest : public LibraryStateFixture
 {
 };
 

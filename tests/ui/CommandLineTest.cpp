@@ -44,6 +44,9 @@ protected:
 
     ProductPanel& panel() { return *test::findChild<ProductPanel> (*main); }
 
+    /** The product the panel shows while it is not closing; empty otherwise. */
+    juce::String openSlug() { return panel().isClosing() ? juce::String() : panel().shownSlug(); }
+
     static juce::File homeFolder() { return juce::File::getSpecialLocation (juce::File::userHomeDirectory); }
 
     struct Delayed
@@ -109,7 +112,7 @@ TEST_F (CommandLineTest, DelayedOptionsActOnlyWhenTheirTimeComes)
     EXPECT_EQ (state.downloads.jobs().size(), 1u);
     // The benchmark ran after the panel opened and closed it on its last page switch.
     EXPECT_EQ (main->getCurrentPage(), Page::Library);
-    EXPECT_TRUE (panel().shownSlug().isEmpty());
+    EXPECT_TRUE (openSlug().isEmpty());
     // A relative folder is taken from where the program was started, not where it runs now.
     EXPECT_TRUE (homeFolder().getChildFile ("shots/window.png").existsAsFile());
     EXPECT_TRUE (homeFolder().getChildFile ("shots/components.json").existsAsFile());
@@ -117,6 +120,7 @@ TEST_F (CommandLineTest, DelayedOptionsActOnlyWhenTheirTimeComes)
 
 TEST_F (CommandLineTest, ProductOptionOpensThePanelAfterItsDelay)
 {
+    state.manifest.products.push_back (product ("velm-comp"));
     apply ({ "--product=velm-comp" });
     ASSERT_EQ (delays(), (std::vector<int> { 1500 }));
     EXPECT_TRUE (panel().shownSlug().isEmpty());

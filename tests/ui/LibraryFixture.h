@@ -66,7 +66,7 @@ inline Manifest catalogue (const std::vector<ProductSpec>& products, const juce:
 /** A state in a temporary home. Its image cache fetches nothing until the first putPicture
     installs the decoder, so pages show their placeholders until then.
 */
-class StateFixture : public ::testing::Test
+class LibraryStateFixture : public ::testing::Test
 {
 protected:
     /** Signs in without the site and gives the account these (slug, library state) items

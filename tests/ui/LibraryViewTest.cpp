@@ -66,7 +66,7 @@ juce::StringArray eventsOf (AppState& state)
 }
 } // namespace
 
-class LibraryViewTest : public StateFixture
+class LibraryViewTest : public LibraryStateFixture
 {
 protected:
     /** A page laid out at `width` and as tall as it asks to be. */

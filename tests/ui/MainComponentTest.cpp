@@ -42,6 +42,9 @@ protected:
     juce::Rectangle<int> headerBounds() { return findChild<HeaderBar> (main)->getBounds(); }
     NoticeStrip& strip() { return *findChild<NoticeStrip> (main); }
     ProductPanel& panel() { return *findChild<ProductPanel> (main); }
+
+    /** The product the panel shows while it is not closing; empty otherwise. */
+    juce::String openSlug() { return panel().isClosing() ? juce::String() : panel().shownSlug(); }
     juce::Viewport& viewport() { return *findChild<juce::Viewport> (main); }
     juce::Component* shownPage() { return viewport().getViewedComponent(); }
 
@@ -372,11 +375,11 @@ TEST_F (MainComponentTest, DeepLinksChooseThePage)
     main.openDeepLink ("orvo-velm://install/velm-keys");
     EXPECT_EQ (main.pendingProductSlug(), "velm-keys");
 
-    // An invalid slug shows the library only.
+    // An invalid slug shows the library only; leaving for the settings page closed the panel.
     main.showPage (Page::Settings);
     main.openDeepLink ("orvo-velm://install/velm_comp");
     EXPECT_EQ (main.getCurrentPage(), Page::Library);
-    EXPECT_TRUE (panel().shownSlug().isEmpty());
+    EXPECT_TRUE (openSlug().isEmpty());
 
     main.showPage (Page::Settings);
     main.openDeepLink ("https://example.com/");
@@ -418,7 +421,7 @@ TEST_F (MainComponentTest, ALaterLinkDropsAProductStillWaitingForTheCatalogue)
         state.connectivity = Connectivity::Online;
         broadcast();
         EXPECT_EQ (main.getCurrentPage(), c.page);
-        EXPECT_EQ (panel().shownSlug(), c.panelSlug);
+        EXPECT_EQ (openSlug(), c.panelSlug);
     }
 }
 

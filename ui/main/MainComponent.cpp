@@ -345,7 +345,7 @@ juce::var MainComponent::componentMap()
     juce::Array<juce::var> items;
     ComponentMap::collect (*this, header, "header", header.getBounds(), items);
 
-    auto panelOpen = productPanel.isVisible() && productPanel.shownSlug().isNotEmpty();
+    auto panelOpen = productPanel.isVisible() && productPanel.shownSlug().isNotEmpty() && ! productPanel.isClosing();
 
     if (panelOpen)
         ComponentMap::collect (*this, productPanel, "panel", productPanel.getBounds(), items);
