@@ -25,25 +25,25 @@ struct ProductSpec
     juce::String productUrl;
 };
 
-inline juce::var productJson (const ProductSpec& spec)
+inline juce::var productJson (const ProductSpec& wanted)
 {
     auto* product = new juce::DynamicObject();
-    product->setProperty ("slug", spec.slug);
-    product->setProperty ("name", "Name of " + spec.slug);
-    product->setProperty ("summary", "Summary of " + spec.slug);
+    product->setProperty ("slug", wanted.slug);
+    product->setProperty ("name", "Name of " + wanted.slug);
+    product->setProperty ("summary", "Summary of " + wanted.slug);
     product->setProperty ("category", "mixing");
-    product->setProperty ("status", spec.status);
-    product->setProperty ("price", spec.price);
+    product->setProperty ("status", wanted.status);
+    product->setProperty ("price", wanted.price);
     product->setProperty ("currency", "EUR");
-    product->setProperty ("requires_account", spec.requiresAccount);
-    product->setProperty ("image_url", spec.imageUrl);
-    product->setProperty ("product_url", spec.productUrl);
+    product->setProperty ("requires_account", wanted.requiresAccount);
+    product->setProperty ("image_url", wanted.imageUrl);
+    product->setProperty ("product_url", wanted.productUrl);
 
     auto* platforms = new juce::DynamicObject();
 
-    if (spec.version.isNotEmpty())
+    if (wanted.version.isNotEmpty())
         platforms->setProperty ("linux", parseJsonText (R"({"item_slug": "x", "ready": true, "version": ")" +
-                                                        spec.version + R"(", "formats": ["VST3", "CLAP"]})"));
+                                                        wanted.version + R"(", "formats": ["VST3", "CLAP"]})"));
 
     product->setProperty ("platforms", juce::var (platforms));
     return juce::var (product);
@@ -54,8 +54,8 @@ inline Manifest catalogue (const std::vector<ProductSpec>& products, const juce:
 {
     juce::Array<juce::var> list;
 
-    for (auto& spec : products)
-        list.add (productJson (spec));
+    for (auto& wanted : products)
+        list.add (productJson (wanted));
 
     auto* document = new juce::DynamicObject();
     document->setProperty ("products", list);
