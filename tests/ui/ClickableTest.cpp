@@ -1,33 +1,11 @@
 #include "TestClock.h"
+#include "UiProbe.h"
 #include "ui/widgets/DismissButton.h"
 
 #include <gtest/gtest.h>
 
 namespace velm::ui
 {
-namespace
-{
-juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> position, bool dragged)
-{
-    auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position,
-             juce::ModifierKeys(),
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &target,
-             &target,
-             now,
-             { 20.0f, 20.0f },
-             now,
-             1,
-             dragged };
-}
-} // namespace
-
 TEST (Clickable, OnlyAReleaseOverItWithoutADragClicks)
 {
     struct Case
@@ -53,7 +31,7 @@ TEST (Clickable, OnlyAReleaseOverItWithoutADragClicks)
         int clicks = 0;
         button.onClick = [&clicks] { ++clicks; };
 
-        button.mouseUp (mouseEvent (button, c.release, c.dragged));
+        button.mouseUp (test::mouseEventAt (button, c.release, { 20.0f, 20.0f }, c.dragged));
         EXPECT_EQ (clicks, c.clicks ? 1 : 0);
     }
 }
@@ -64,11 +42,11 @@ TEST (Clickable, HoverFollowsThePointer)
     DismissButton button;
     button.setSize (40, 40);
 
-    button.mouseEnter (mouseEvent (button, { 20.0f, 20.0f }, false));
+    button.mouseEnter (test::mouseEventAt (button, { 20.0f, 20.0f }));
     EXPECT_EQ (button.hoverAnimation().targetValue(), 1.0f);
     EXPECT_TRUE (button.hoverAnimation().isTimerRunning());
 
-    button.mouseExit (mouseEvent (button, { 60.0f, 20.0f }, false));
+    button.mouseExit (test::mouseEventAt (button, { 60.0f, 20.0f }, { 20.0f, 20.0f }));
     EXPECT_EQ (button.hoverAnimation().targetValue(), 0.0f);
 }
 } // namespace velm::ui

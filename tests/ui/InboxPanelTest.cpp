@@ -9,26 +9,6 @@ namespace velm::ui
 {
 namespace
 {
-juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> position)
-{
-    auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position,
-             juce::ModifierKeys(),
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &target,
-             &target,
-             now,
-             position,
-             now,
-             1,
-             false };
-}
-
 class InboxPanelTest : public test::StateFixture
 {
 protected:
@@ -114,15 +94,15 @@ TEST_F (InboxPanelTest, OnlyMessagesWithAnActionReactToThePointer)
     auto plain = juce::Point<float> (100.0f, 40.0f + 30.0f);
     auto linked = juce::Point<float> (100.0f, 40.0f + 71.0f + 30.0f);
 
-    panel.mouseMove (mouseAt (panel, plain));
+    panel.mouseMove (test::mouseEventAt (panel, plain));
     EXPECT_EQ (panel.hoveredMessage(), 0);
     EXPECT_EQ (panel.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
     auto quiet = test::paintedOver (panel, Palette::paper);
 
-    panel.mouseUp (mouseAt (panel, plain));
+    panel.mouseUp (test::mouseEventAt (panel, plain));
     EXPECT_TRUE (opened.isEmpty());
 
-    panel.mouseMove (mouseAt (panel, linked));
+    panel.mouseMove (test::mouseEventAt (panel, linked));
     EXPECT_EQ (panel.hoveredMessage(), 1);
     EXPECT_EQ (panel.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
 
@@ -131,10 +111,10 @@ TEST_F (InboxPanelTest, OnlyMessagesWithAnActionReactToThePointer)
     EXPECT_EQ (hovered.getPixelAt (12, 40 + 30), quiet.getPixelAt (12, 40 + 30));
     EXPECT_NE (hovered.getPixelAt (12, 40 + 71 + 30), quiet.getPixelAt (12, 40 + 71 + 30));
 
-    panel.mouseUp (mouseAt (panel, linked));
+    panel.mouseUp (test::mouseEventAt (panel, linked));
     EXPECT_EQ (opened, juce::StringArray ("velm-verb"));
 
-    panel.mouseExit (mouseAt (panel, { -5.0f, -5.0f }));
+    panel.mouseExit (test::mouseEventAt (panel, { -5.0f, -5.0f }));
     EXPECT_EQ (panel.hoveredMessage(), -1);
 }
 

@@ -1,4 +1,5 @@
 #include "ImageProbe.h"
+#include "UiProbe.h"
 #include "ProductPanelFixture.h"
 #include "ui/look/Palette.h"
 #include "ui/panel/ProductPanelFeature.h"
@@ -36,11 +37,7 @@ protected:
         auto* target = panel.getComponentAt (position);
         ASSERT_NE (target, nullptr);
         auto local = target->getLocalPoint (&panel, position).toFloat();
-        auto now = juce::Time::getCurrentTime();
-        target->mouseUp ({ juce::Desktop::getInstance().getMainMouseSource(), local, juce::ModifierKeys(),
-                           juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                           juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                           juce::MouseInputSource::defaultTiltY, target, target, now, local, now, 1, false });
+        target->mouseUp (test::mouseEventAt (*target, local));
     }
 };
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/settings/SettingsView.h"
 #include "ImageProbe.h"
 #include "TestClock.h"
+#include "UiProbe.h"
 #include "core/StoreFixture.h"
 #include "support/TempHome.h"
 #include "tools/store/AuthRoutes.h"
@@ -67,26 +68,6 @@ LinkItem& link (juce::Component& page, const juce::String& text)
     throw std::runtime_error ("no link " + text.toStdString());
 }
 
-juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> position)
-{
-    auto now = juce::Time::getCurrentTime();
-    return {juce::Desktop::getInstance().getMainMouseSource(),
-            position,
-            juce::ModifierKeys(),
-            juce::MouseInputSource::defaultPressure,
-            juce::MouseInputSource::defaultOrientation,
-            juce::MouseInputSource::defaultRotation,
-            juce::MouseInputSource::defaultTiltX,
-            juce::MouseInputSource::defaultTiltY,
-            &target,
-            &target,
-            now,
-            position,
-            now,
-            1,
-            false};
-}
-
 /** A click at a point of the page, delivered to whatever the mouse would hit there. */
 void clickAt (juce::Component& page, juce::Point<int> point)
 {
@@ -94,13 +75,13 @@ void clickAt (juce::Component& page, juce::Point<int> point)
     ASSERT_NE (target, nullptr);
 
     auto local = target->getLocalPoint (&page, point).toFloat();
-    target->mouseDown (mouseAt (*target, local));
-    target->mouseUp (mouseAt (*target, local));
+    target->mouseDown (test::mouseEventAt (*target, local));
+    target->mouseUp (test::mouseEventAt (*target, local));
 }
 
 void click (Clickable& item)
 {
-    item.mouseUp (mouseAt (item, item.getLocalBounds().getCentre().toFloat()));
+    item.mouseUp (test::mouseEventAt (item, item.getLocalBounds().getCentre().toFloat()));
 }
 
 /** A button's click as the user makes it, delivered through the message loop. */

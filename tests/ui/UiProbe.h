@@ -37,6 +37,36 @@ inline VelmButton* findButton (juce::Component& parent, const juce::String& text
     return nullptr;
 }
 
+/** A mouse event for `target` at `position`, pressed at `downPosition`, as the main mouse
+    source would deliver it.
+*/
+inline juce::MouseEvent mouseEventAt (juce::Component& target, juce::Point<float> position,
+                                      juce::Point<float> downPosition, bool dragged = false)
+{
+    auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             position,
+             juce::ModifierKeys(),
+             juce::MouseInputSource::defaultPressure,
+             juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation,
+             juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY,
+             &target,
+             &target,
+             now,
+             downPosition,
+             now,
+             1,
+             dragged };
+}
+
+/** A mouse event for `target` at `position`, pressed there too. */
+inline juce::MouseEvent mouseEventAt (juce::Component& target, juce::Point<float> position)
+{
+    return mouseEventAt (target, position, position);
+}
+
 /** The component painted at scale 1 over `background`. */
 inline juce::Image paintedOver (juce::Component& component, juce::Colour background)
 {
