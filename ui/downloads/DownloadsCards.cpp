@@ -7,11 +7,6 @@
 
 namespace velm::ui
 {
-DownloadsView::Card::Card()
-{
-    setBufferedToImage (true);
-}
-
 void DownloadsView::Card::paint (juce::Graphics& g)
 {
     auto w = (float) getWidth();

@@ -4,13 +4,11 @@
 
 namespace velm::ui
 {
-/** The page's large card: the flat card surface with a footer band, buffered to an image
-    because the surface is costly and the rows paint on top.
-*/
+/** The page's large card: the flat card surface with a footer band. */
 class DownloadsView::Card final : public juce::Component
 {
 public:
-    Card();
+    Card() = default;
 
     void paint (juce::Graphics& g) override;
 

@@ -171,12 +171,6 @@ void SettingsView::AccountCard::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-SettingsView::Panel::Panel()
-{
-    // The surface is costly and never changes with the children on top of it.
-    setBufferedToImage (true);
-}
-
 void SettingsView::Panel::paint (juce::Graphics& g)
 {
     auto w = (float) getWidth();

@@ -113,7 +113,7 @@ private:
     class Panel final : public juce::Component
     {
     public:
-        Panel();
+        Panel() = default;
         void paint (juce::Graphics& g) override;
 
     private:
