@@ -117,8 +117,18 @@ inline void extendSchedule (std::array<WordPair, 8>& window, uint64_t* constantP
 }
 
 // The rotations are the heart of the rounds: where the processor has BMI2 (x86-64-v3), the
-// clone built for it rotates without copying first.
-#if defined(__x86_64__) && ! defined(__clang_analyzer__)
+// clone built for it rotates without copying first. ThreadSanitizer cannot run the clone
+// chooser, which the loader calls before the sanitizer is ready.
+#if defined(__has_feature)
+    #if __has_feature(thread_sanitizer)
+        #define VELM_SHA512_NO_CLONES 1
+    #endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+    #define VELM_SHA512_NO_CLONES 1
+#endif
+
+#if defined(__x86_64__) && ! defined(VELM_SHA512_NO_CLONES)
     #define VELM_SHA512_CLONES __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
 #else
     #define VELM_SHA512_CLONES
