@@ -106,8 +106,9 @@ void compare (const char* measure, EVP_PKEY* key, const Bytes& message, int pair
         ratios.push_back (theirs.back() / ours.back());
     }
 
-    // One line for the summary table: measure, ours, anchor, our throughput over the anchor's.
-    std::printf ("row\t%s\t%.3f ms\t%.3f ms\t%.2f\n", measure, median (ours) * 1.0e3, median (theirs) * 1.0e3,
+    // One line for the summary table: measure key, ours, the anchor's (milliseconds), and the
+    // median of the pairs' ratios of our throughput to the anchor's.
+    std::printf ("row\t%s\t%.3f\t%.3f\t%.3f\n", measure, median (ours) * 1.0e3, median (theirs) * 1.0e3,
                  median (ratios));
     std::printf ("  %zu-byte message, %d pairs of %d calls: velm %.3f ms (%.0f/s), OpenSSL %.3f ms (%.0f/s)\n",
                  message.size(), pairs, callsPerRound, median (ours) * 1.0e3, 1.0 / median (ours),
@@ -126,10 +127,10 @@ int main()
         auto word = random();
         std::copy_n (reinterpret_cast<const uint8_t*> (&word), 8, large.begin() + (std::ptrdiff_t) i);
     }
-    compare ("Ed25519, 64 MiB release", key.get(), large, 15, 1);
+    compare ("ed25519-release", key.get(), large, 15, 1);
 
     Bytes small (64);
     std::copy_n (large.begin(), small.size(), small.begin());
-    compare ("Ed25519, 64-byte message", key.get(), small, 15, 200);
+    compare ("ed25519-message", key.get(), small, 15, 200);
     return 0;
 }

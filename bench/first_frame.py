@@ -4,8 +4,10 @@
     first_frame.py MIN_PIXELS COMMAND [ARG ...]
 
 Watches the whole screen for drawing (the X DAMAGE extension), starts the command, and prints
-the milliseconds until the first drawing of at least MIN_PIXELS pixels at once: a window's
-first full paint, not a cursor or a title. The command is then ended. Needs python3-xlib.
+the milliseconds until the first drawing of at least MIN_PIXELS pixels at once that changes
+the pixels at the middle of the screen, where a centred window lies: a window's first full
+paint, not a cursor, a title or the mapping of a window that has not painted yet. The command
+is then ended. Needs python3-xlib.
 """
 
 import os
@@ -33,6 +35,13 @@ def main():
 
     screen.damage_query_version()
     root = screen.screen().root
+    middle_x = screen.screen().width_in_pixels // 2 - 4
+    middle_y = screen.screen().height_in_pixels // 2 - 4
+
+    def middle():
+        return root.get_image(middle_x, middle_y, 8, 8, X.ZPixmap, 0xFFFFFFFF).data
+
+    before = middle()
     root.damage_create(damage.DamageReportRawRectangles)
     screen.sync()
 
@@ -50,7 +59,9 @@ def main():
             event = screen.next_event()
             if event.type == screen.extension_event.DamageNotify:
                 area = event.area
-                if area.width * area.height >= min_pixels:
+                covers_middle = area.x <= middle_x and area.y <= middle_y \
+                    and area.x + area.width >= middle_x + 8 and area.y + area.height >= middle_y + 8
+                if area.width * area.height >= min_pixels and covers_middle and middle() != before:
                     elapsed = (time.monotonic() - start) * 1000.0
     finally:
         if child.poll() is None:
