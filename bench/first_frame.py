@@ -41,6 +41,10 @@ def main():
     def middle():
         return root.get_image(middle_x, middle_y, 8, 8, X.ZPixmap, 0xFFFFFFFF).data
 
+    # Marks the middle first, so that a window's first paint changes it whatever an earlier
+    # window left there; a window mapped before it paints shows the mark through.
+    mark = root.create_gc(foreground=0xFF00FF, subwindow_mode=X.IncludeInferiors)
+    root.fill_rectangle(mark, middle_x, middle_y, 8, 8)
     before = middle()
     root.damage_create(damage.DamageReportRawRectangles)
     screen.sync()

@@ -74,7 +74,8 @@ background+=($!)
 read -r display < "$fifo"
 export DISPLAY=":$display"
 
-"$tree/tools/store/velm-store" --port "$port" --home "$tree/store-state" --extra-products 92 \
+# No update offer: its dialog would be a second window beside the bare one.
+"$tree/tools/store/velm-store" --port "$port" --home "$tree/store-state" --extra-products 92 --no-update \
     > "$work/store.log" 2>&1 &
 background+=($!)
 for _ in $(seq 1 100); do

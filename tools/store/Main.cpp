@@ -26,11 +26,12 @@ void requestStop (int)
 
 int usage()
 {
-    std::cerr << "usage: velm-store [--port N] [--home FOLDER] [--auto-approve[=staff]] [--extra-products N]\n"
+    std::cerr << "usage: velm-store [--port N] [--home FOLDER] [--auto-approve[=staff]] [--extra-products N] [--no-update]\n"
                  "Serves the demo store on https://localhost:N (default 8443), bound to 127.0.0.1.\n"
                  "--auto-approve: the sign-in page signs the demo user in without asking;\n"
                  "--auto-approve=staff: the demo staff member, who can also unlock the staff console;\n"
-                 "--extra-products N: N more products with pictures in the catalogue, for a large one.\n";
+                 "--extra-products N: N more products with pictures in the catalogue, for a large one;\n"
+                 "--no-update: the update endpoint offers no newer release of the client.\n";
     return 2;
 }
 } // namespace
@@ -41,6 +42,7 @@ int main (int argc, char** argv)
     options.port = 8443;
     velm::store::AuthOptions auth;
     auto extraProducts = 0;
+    auto offerUpdate = true;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -68,6 +70,10 @@ int main (int argc, char** argv)
         else if (auto* home = value ("--home"))
         {
             options.home = home;
+        }
+        else if (argument == "--no-update")
+        {
+            offerUpdate = false;
         }
         else if (auto* extra = value ("--extra-products"))
         {
@@ -102,6 +108,13 @@ int main (int argc, char** argv)
     {
         std::cerr << "velm-store: could not sign the demo update with the key in " << store.home() << "\n";
         return 1;
+    }
+
+    if (! offerUpdate)
+    {
+        velm::store::UpdateRelease none;
+        none.available = false;
+        velm::store::serveRelease (store, none);
     }
 
     if (! store.start())

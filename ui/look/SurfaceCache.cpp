@@ -26,7 +26,10 @@ RowCoverage coverageOf (const juce::Image::BitmapData& data, int y)
 {
     // Filled paths leave their last column at 253: counted as opaque, what shows through
     // there is below one colour step.
-    auto opaque = [&] (int x) { return data.getPixelColour (x, y).getAlpha() >= 0xfd; };
+    const auto* line = data.getLinePointer (y);
+    auto opaque = [&] (int x) {
+        return reinterpret_cast<const juce::PixelARGB*> (line + x * data.pixelStride)->getAlpha() >= 0xfd;
+    };
     RowCoverage row;
     auto width = data.width;
 
