@@ -69,6 +69,7 @@ double secondsOf (const std::function<void()>& work)
 struct Timings
 {
     double transfer = 0.0, verification = 0.0, total = 0.0;
+    bool installed = false;
 };
 
 Timings transferAndVerify (store::Store& store, const juce::File& source, const juce::File& downloads, AuthSession& auth)
@@ -122,6 +123,8 @@ Timings transferAndVerify (store::Store& store, const juce::File& source, const 
 
     auto job = queue.jobs().front();
 
+    timings.installed = job.installed;
+
     if (! job.installed)
         std::printf ("transfer failed: %s\n", job.statusText.toRawUTF8());
 
@@ -134,7 +137,9 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI framework;
     auto mebibytes = argc > 1 ? juce::String (argv[1]).getLargeIntValue() : 1024;
 
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velm-bench-transfer");
+    // A folder of this run's own: two runs at once must not delete each other's files.
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getNonexistentChildFile ("velm-bench-transfer", {}, false);
     folder.createDirectory();
     auto downloads = folder.getChildFile ("downloads");
     downloads.createDirectory();
@@ -172,14 +177,17 @@ int main (int argc, char** argv)
     std::printf ("peak memory after a 64 MiB transfer: %.1f MiB; after %lld MiB: %.1f MiB\n", peakAfterSmall,
                  (long long) mebibytes, peakAfterLarge);
 
-    // Lines for the summary table: measure key, ours, the anchor's.
-    std::printf ("row\ttransfer\t%.3f\t%.3f\n", ours.transfer, curlSeconds);
-    std::printf ("row\tverification\t%.3f\t%.3f\n", ours.verification, opensslSeconds);
-    std::printf ("row\ttransfer+verify\t%.3f\t%.3f\n", ours.total, curlSeconds + opensslSeconds);
-    std::printf ("row\tpeak-memory\t%.1f\t%.1f\n", peakAfterLarge, peakAfterSmall);
+    // Lines for the summary table: measure key, ours, the anchor's; none for a failed transfer.
+    if (ours.installed)
+    {
+        std::printf ("row\ttransfer\t%.3f\t%.3f\n", ours.transfer, curlSeconds);
+        std::printf ("row\tverification\t%.3f\t%.3f\n", ours.verification, opensslSeconds);
+        std::printf ("row\ttransfer+verify\t%.3f\t%.3f\n", ours.total, curlSeconds + opensslSeconds);
+        std::printf ("row\tpeak-memory\t%.1f\t%.1f\n", peakAfterLarge, peakAfterSmall);
+    }
 
     store.stop();
     site::restoreBuildValues();
     folder.deleteRecursively();
-    return 0;
+    return ours.installed ? 0 : 1;
 }

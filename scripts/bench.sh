@@ -59,12 +59,12 @@ trap cleanup EXIT
 
 # Rows: key, ours, anchor[, ratio]. The keys are the table's measures, below.
 echo "== installer transfer and verification (1 GiB)"
-"$tree/bench/bench_transfer" | tee "$work/transfer.txt"
-grep '^row' "$work/transfer.txt" | cut -f2- >> "$rows"
+"$tree/bench/bench_transfer" | tee "$work/transfer.txt" || true
+grep '^row' "$work/transfer.txt" | cut -f2- >> "$rows" || true
 
 echo "== Ed25519"
-"$tree/bench/bench_ed25519" | tee "$work/ed25519.txt"
-grep '^row' "$work/ed25519.txt" | cut -f2- >> "$rows"
+"$tree/bench/bench_ed25519" | tee "$work/ed25519.txt" || true
+grep '^row' "$work/ed25519.txt" | cut -f2- >> "$rows" || true
 
 # A display of our own, and the local store with a catalogue of 100 products with pictures.
 fifo="$work/display"
@@ -107,7 +107,7 @@ if grep -qs "bench page 2:" "$logs"/*.log; then
 else
     # A program without --bench yet: the same measurement off-screen, on the demo store.
     repaint_source="bench_repaint (no --bench in the program)"
-    "$tree/bench/bench_repaint" | tee "$work/repaint.txt"
+    "$tree/bench/bench_repaint" | tee "$work/repaint.txt" || true
 fi
 sed -n 's/.*bench page \([0-9]\): \([0-9.]*\) ms.*/repaint-\1\t\2\t8.3/p' "$work/repaint.txt" >> "$rows"
 
@@ -190,21 +190,34 @@ function row(measure, ours, anchor, ratio, goal, met) {
     printf "| %-44s | %-14s | %-16s | %-6s | %-22s | %-4s |\n", measure, ours, anchor, ratio, goal, met
 }
 function verdict(ok) { return ok ? "yes" : "NO" }
+function missing(key, measure, goal) { if (! (key in seen)) row(measure, "not measured", "-", "-", goal, "NO") }
+{ seen[$1] = 1 }
 BEGIN {
     row("Measure", "Ours", "Anchor", "Ratio", "Goal", "Met")
     printf "|%s|%s|%s|%s|%s|%s|\n", "----------------------------------------------", "----------------",
         "------------------", "--------", "------------------------", "------"
 }
-$1 == "transfer" { r = $3 / $2; row("installer transfer alone, 1 GiB", sprintf("%.2f s", $2), sprintf("curl %.2f s", $3), sprintf("%.2f", r), ">= 0.95x throughput", verdict(r >= 0.95)) }
-$1 == "verification" { r = $3 / $2; row("verification (size + SHA-256 from disk)", sprintf("%.2f s", $2), sprintf("openssl %.2f s", $3), sprintf("%.2f", r), ">= 0.9x throughput", verdict(r >= 0.9)) }
-$1 == "transfer+verify" { r = $2 / $3; row("transfer + verify", sprintf("%.2f s", $2), sprintf("both %.2f s", $3), sprintf("%.2f", r), "<= 1.05x their sum", verdict(r <= 1.05)) }
-$1 == "peak-memory" { r = $2 / $3; row("peak memory, 1 GiB against 64 MiB", sprintf("%.1f MiB", $2), sprintf("%.1f MiB", $3), sprintf("%.2f", r), "flat (<= 1.1x)", verdict(r <= 1.1)) }
-$1 == "ed25519-release" { row("Ed25519, 64 MiB release", sprintf("%.1f ms", $2), sprintf("OpenSSL %.1f ms", $3), sprintf("%.2f", $4), ">= 0.8x throughput", verdict($4 >= 0.8)) }
-$1 == "ed25519-message" { row("Ed25519, 64-byte message", sprintf("%.0f /s", 1000 / $2), sprintf("OpenSSL %.0f /s", 1000 / $3), sprintf("%.2f", $4), "printed, no goal", "-") }
+$1 == "transfer" { r = $3 / $2; row("installer transfer alone, 1 GiB", sprintf("%.2f s", $2), sprintf("curl %.2f s", $3), sprintf("%.3f", r), ">= 0.95x throughput", verdict(r >= 0.95)) }
+$1 == "verification" { r = $3 / $2; row("verification (size + SHA-256 from disk)", sprintf("%.2f s", $2), sprintf("openssl %.2f s", $3), sprintf("%.3f", r), ">= 0.9x throughput", verdict(r >= 0.9)) }
+$1 == "transfer+verify" { r = $2 / $3; row("transfer + verify", sprintf("%.2f s", $2), sprintf("both %.2f s", $3), sprintf("%.3f", r), "<= 1.05x their sum", verdict(r <= 1.05)) }
+$1 == "peak-memory" { r = $2 / $3; row("peak memory, 1 GiB against 64 MiB", sprintf("%.1f MiB", $2), sprintf("%.1f MiB", $3), sprintf("%.3f", r), "flat (<= 1.1x)", verdict(r <= 1.1)) }
+$1 == "ed25519-release" { row("Ed25519, 64 MiB release", sprintf("%.1f ms", $2), sprintf("OpenSSL %.1f ms", $3), sprintf("%.3f", $4), ">= 0.8x throughput", verdict($4 >= 0.8)) }
+$1 == "ed25519-message" { row("Ed25519, 64-byte message", sprintf("%.0f /s", 1000 / $2), sprintf("OpenSSL %.0f /s", 1000 / $3), sprintf("%.3f", $4), "printed, no goal", "-") }
 $1 ~ /^repaint-/ { split("library downloads settings", page, " "); n = substr($1, 9) + 1
-    row("full repaint at 2x, " page[n] " page", sprintf("%.1f ms", $2), sprintf("frame %.1f ms", $3), sprintf("%.2f", $2 / $3), "<= 8 ms", verdict($2 <= 8)) }
-$1 == "start" { r = $2 / $3; row("start to first painted frame, warm cache", sprintf("%.0f ms", $2), sprintf("bare %.0f ms", $3), sprintf("%.2f", r), "<= 1.5x", verdict(r <= 1.5)) }
-$1 == "idle" { r = ($3 > 0) ? $2 / $3 : 0; row("idle, nothing animating, CPU over 60 s", sprintf("%.2f s", $2), sprintf("bare %.2f s", $3), sprintf("%.2f", r), "<= 1.05x", verdict(r <= 1.05)) }
+    row("full repaint at 2x, " page[n] " page", sprintf("%.1f ms", $2), sprintf("frame %.1f ms", $3), sprintf("%.3f", $2 / $3), "<= 8 ms", verdict($2 <= 8)) }
+$1 == "start" { r = $2 / $3; row("start to first painted frame, warm cache", sprintf("%.0f ms", $2), sprintf("bare %.0f ms", $3), sprintf("%.3f", r), "<= 1.5x", verdict(r <= 1.5)) }
+$1 == "idle" { r = ($3 > 0) ? $2 / $3 : 0; row("idle, nothing animating, CPU over 60 s", sprintf("%.2f s", $2), sprintf("bare %.2f s", $3), sprintf("%.3f", r), "<= 1.05x", verdict(r <= 1.05)) }
 $1 == "memory" { row("memory at rest, 100 products with artwork", sprintf("%.0f MB", $2), sprintf("bare %.0f MB", $3), "-", "<= 120 MB resident", verdict($2 <= 120)) }
-$1 == "ci" { row("test command, 2 cores, fresh clone", sprintf("%.1f min", $2), sprintf("CI limit %d min", $3), sprintf("%.2f", $2 / $3), "<= 20 min", verdict($2 <= 20)) }
+END {
+    missing("transfer", "installer transfer alone, 1 GiB", ">= 0.95x throughput")
+    missing("verification", "verification (size + SHA-256 from disk)", ">= 0.9x throughput")
+    missing("transfer+verify", "transfer + verify", "<= 1.05x their sum")
+    missing("ed25519-release", "Ed25519, 64 MiB release", ">= 0.8x throughput")
+    missing("repaint-0", "full repaint at 2x, library page", "<= 8 ms")
+    missing("start", "start to first painted frame, warm cache", "<= 1.5x")
+    missing("idle", "idle, nothing animating, CPU over 60 s", "<= 1.05x")
+    missing("memory", "memory at rest, 100 products with artwork", "<= 120 MB resident")
+    missing("ci", "test command, 2 cores, fresh clone", "<= 20 min")
+}
+$1 == "ci" { row("test command, 2 cores, fresh clone", sprintf("%.1f min", $2), sprintf("CI limit %d min", $3), sprintf("%.3f", $2 / $3), "<= 20 min", verdict($2 <= 20)) }
 ' "$rows"

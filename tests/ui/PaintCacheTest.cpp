@@ -174,7 +174,7 @@ TEST (SurfaceCacheTest, FractionalScaleDrawsDirectly)
     EXPECT_EQ (draws, 2);
 }
 
-TEST (CachedDrawingTest, KeepsItsPictureUntilSizeOrScaleChangesOrItIsCleared)
+TEST (CachedDrawingTest, KeepsItsPictureUntilSizeOrScaleChanges)
 {
     auto draws = 0;
     CachedDrawing light ([&draws] (juce::Graphics& g, juce::Rectangle<float> area) {
@@ -197,9 +197,8 @@ TEST (CachedDrawingTest, KeepsItsPictureUntilSizeOrScaleChangesOrItIsCleared)
     EXPECT_EQ (draws, 2);
     paint (1.0f, { 0, 0, 70, 60 });
     EXPECT_EQ (draws, 3);
-    light.clear();
-    paint (1.0f, { 0, 0, 70, 60 });
-    EXPECT_EQ (draws, 4);
+    paint (1.0f, { 10, 5, 70, 60 });
+    EXPECT_EQ (draws, 3);
 }
 
 TEST (CachedDrawingTest, OpaquePictureMatchesDrawingIt)

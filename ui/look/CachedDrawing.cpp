@@ -7,11 +7,6 @@ CachedDrawing::CachedDrawing (Draw drawPicture, Coverage pictureCoverage)
 {
 }
 
-void CachedDrawing::clear()
-{
-    image = {};
-}
-
 void CachedDrawing::paint (juce::Graphics& g, juce::Rectangle<int> area)
 {
     if (area.isEmpty())

@@ -31,12 +31,9 @@ public:
     explicit CachedDrawing (Draw draw, Coverage coverage = Coverage::translucent);
 
     /** Paints the picture into area; drawn again only when the area's size or the context's
-        pixel scale changed since the last time, or after clear().
+        pixel scale changed since the last time.
     */
     void paint (juce::Graphics& g, juce::Rectangle<int> area);
-
-    /** Forgets the image, for a picture whose content changed. */
-    void clear();
 
 private:
     Draw draw;
