@@ -117,7 +117,8 @@ inline void extendSchedule (std::array<WordPair, 8>& window, uint64_t* constantP
 }
 
 // The rotations are the heart of the rounds: where the processor has BMI2 (x86-64-v3), the
-// clone built for it rotates without copying first. ThreadSanitizer cannot run the clone
+// clone built for it rotates words without copying them first; with AVX-512 (x86-64-v4) the
+// schedule's pairs rotate in one instruction too. ThreadSanitizer cannot run the clone
 // chooser, which the loader calls before the sanitizer is ready.
 #if defined(__has_feature)
     #if __has_feature(thread_sanitizer)
@@ -129,7 +130,7 @@ inline void extendSchedule (std::array<WordPair, 8>& window, uint64_t* constantP
 #endif
 
 #if defined(__x86_64__) && ! defined(VELM_SHA512_NO_CLONES)
-    #define VELM_SHA512_CLONES __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+    #define VELM_SHA512_CLONES __attribute__ ((target_clones ("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #else
     #define VELM_SHA512_CLONES
 #endif
