@@ -174,7 +174,7 @@ TEST (SurfaceCacheTest, FractionalScaleDrawsDirectly)
     EXPECT_EQ (draws, 2);
 }
 
-TEST (CachedDrawingTest, KeepsItsPictureUntilSizeOrScaleChanges)
+TEST (CachedDrawingTest, KeepsTheLastTwoSizesAndScales)
 {
     auto draws = 0;
     CachedDrawing light ([&draws] (juce::Graphics& g, juce::Rectangle<float> area) {
@@ -193,12 +193,27 @@ TEST (CachedDrawingTest, KeepsItsPictureUntilSizeOrScaleChanges)
     EXPECT_EQ (draws, 1);
     EXPECT_EQ (largestDifference (first, second), 0);
 
-    paint (2.0f, { 0, 0, 70, 60 });
-    EXPECT_EQ (draws, 2);
-    paint (1.0f, { 0, 0, 70, 60 });
-    EXPECT_EQ (draws, 3);
-    paint (1.0f, { 10, 5, 70, 60 });
-    EXPECT_EQ (draws, 3);
+    struct Step
+    {
+        const char* what;
+        float scale;
+        juce::Rectangle<int> area;
+        int drawsAfter;
+    };
+
+    const Step steps[] = {
+        { "the window's scale", 1.0f, { 0, 0, 80, 60 }, 2 },
+        { "back to the picture's scale", 2.0f, { 0, 0, 80, 60 }, 2 },
+        { "moved", 1.0f, { 10, 5, 80, 60 }, 2 },
+        { "another size", 1.0f, { 0, 0, 70, 60 }, 3 },
+        { "the oldest was dropped", 2.0f, { 0, 0, 80, 60 }, 4 },
+    };
+
+    for (const auto& step : steps)
+    {
+        paint (step.scale, step.area);
+        EXPECT_EQ (draws, step.drawsAfter) << step.what;
+    }
 }
 
 TEST (CachedDrawingTest, OpaquePictureMatchesDrawingIt)

@@ -1,5 +1,7 @@
 #include "ui/look/CachedDrawing.h"
 
+#include <algorithm>
+
 namespace velm::ui
 {
 CachedDrawing::CachedDrawing (Draw drawPicture, Coverage pictureCoverage)
@@ -16,19 +18,32 @@ void CachedDrawing::paint (juce::Graphics& g, juce::Rectangle<int> area)
     auto width = juce::jmax (1, juce::roundToInt ((float) area.getWidth() * pixelScale));
     auto height = juce::jmax (1, juce::roundToInt ((float) area.getHeight() * pixelScale));
 
-    if (! image.isValid() || size != juce::Point<int> (area.getWidth(), area.getHeight()) || scale != pixelScale
-        || image.getWidth() != width || image.getHeight() != height)
-    {
-        size = { area.getWidth(), area.getHeight() };
-        scale = pixelScale;
-        image = juce::Image (coverage == Coverage::opaque ? juce::Image::RGB : juce::Image::ARGB, width, height, true,
-                             juce::SoftwareImageType());
+    auto wanted = juce::Point<int> (area.getWidth(), area.getHeight());
+    auto found = std::find_if (kept.begin(), kept.end(), [&] (const Kept& each) {
+        return each.size == wanted && each.scale == pixelScale;
+    });
 
-        juce::Graphics picture (image);
-        picture.addTransform (juce::AffineTransform::scale ((float) width / (float) area.getWidth(),
-                                                            (float) height / (float) area.getHeight()));
-        draw (picture, area.withZeroOrigin().toFloat());
+    if (found == kept.end())
+    {
+        // Two are kept: the window's own scale and the one pictures of it are made at.
+        if (kept.size() >= 2)
+            kept.erase (kept.begin());
+
+        Kept picture { wanted, pixelScale,
+                       juce::Image (coverage == Coverage::opaque ? juce::Image::RGB : juce::Image::ARGB, width, height,
+                                    true, juce::SoftwareImageType()) };
+        {
+            juce::Graphics target (picture.image);
+            target.addTransform (juce::AffineTransform::scale ((float) width / (float) area.getWidth(),
+                                                               (float) height / (float) area.getHeight()));
+            draw (target, area.withZeroOrigin().toFloat());
+        }
+
+        kept.push_back (std::move (picture));
+        found = kept.end() - 1;
     }
+
+    const auto& image = found->image;
 
     // Back to device pixels: at the scale it was drawn for this is a plain copy.
     juce::Graphics::ScopedSaveState saved (g);

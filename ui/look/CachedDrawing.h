@@ -3,11 +3,13 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
+#include <vector>
 
 namespace velm::ui
 {
 /** A drawing that depends only on its size, kept as an image at the size and pixel scale it
-    was last drawn at, so that a repaint copies the pixels instead of drawing them again.
+    was drawn at (the last two), so that a repaint copies the pixels instead of drawing them
+    again.
 
     The image holds exactly the device pixels the area covers (size times the context's
     physical pixel scale), so at a whole-pixel position it is copied without resampling.
@@ -30,17 +32,22 @@ public:
 
     explicit CachedDrawing (Draw draw, Coverage coverage = Coverage::translucent);
 
-    /** Paints the picture into area; drawn again only when the area's size or the context's
-        pixel scale changed since the last time.
+    /** Paints the picture into area; drawn again only for an area's size and pixel scale
+        that is not among the last two drawn.
     */
     void paint (juce::Graphics& g, juce::Rectangle<int> area);
 
 private:
     Draw draw;
     Coverage coverage;
-    juce::Image image;
-    juce::Point<int> size;
-    float scale = 0.0f;
+    struct Kept
+    {
+        juce::Point<int> size;
+        float scale;
+        juce::Image image;
+    };
+
+    std::vector<Kept> kept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CachedDrawing)
 };
