@@ -1,5 +1,5 @@
 // Ed25519 verification throughput: verifyEd25519 next to OpenSSL's own Ed25519 on the same
-// key, message and signature. Reports the best of several runs to keep scheduler noise out.
+// key, message and signature, taken in turn so that both see the same machine.
 
 #include "crypto/Ed25519.h"
 
@@ -67,46 +67,52 @@ bool opensslVerifies (EVP_PKEY* key, const Bytes& message, const Bytes& signatur
                   == 1;
 }
 
-/** The best time in seconds of one call over the given number of rounds, each of callsPerRound calls. */
-double bestSecondsPerCall (int rounds, int callsPerRound, const std::function<bool()>& verify)
+double secondsOfCalls (int calls, const std::function<bool()>& verify)
 {
-    auto best = 1.0e30;
-    for (int round = 0; round < rounds; ++round)
+    auto start = std::chrono::steady_clock::now();
+    for (int call = 0; call < calls; ++call)
     {
-        auto start = std::chrono::steady_clock::now();
-        for (int call = 0; call < callsPerRound; ++call)
+        if (! verify())
         {
-            if (! verify())
-            {
-                std::printf ("verification failed\n");
-                std::exit (1);
-            }
+            std::printf ("verification failed\n");
+            std::exit (1);
         }
-        std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        best = std::min (best, elapsed.count() / callsPerRound);
     }
-    return best;
+    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count() / calls;
 }
 
-void report (const char* name, size_t messageSize, double seconds)
+double median (std::vector<double> values)
 {
-    std::printf ("  %-8s %10.3f ms %10.1f MiB/s %10.0f verifications/s\n", name, seconds * 1.0e3,
-                 (double) messageSize / (1024.0 * 1024.0) / seconds, 1.0 / seconds);
+    std::sort (values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
-void compare (EVP_PKEY* key, const Bytes& message, int rounds, int callsPerRound)
+/** Ours and OpenSSL in turn, pair by pair, so that a machine whose speed drifts slows both
+    alike; prints the medians and the median of the per-pair throughput ratios.
+*/
+void compare (const char* measure, EVP_PKEY* key, const Bytes& message, int pairs, int callsPerRound)
 {
     auto publicKey = publicKeyOf (key);
     auto signature = sign (key, message);
 
-    std::printf ("Ed25519 verification of a %zu-byte message (best of %d rounds of %d)\n", message.size(), rounds,
-                 callsPerRound);
-    report ("velm", message.size(), bestSecondsPerCall (rounds, callsPerRound, [&] {
-                return velm::verifyEd25519 (message.data(), message.size(), signature.data(), publicKey.data());
-            }));
-    report ("OpenSSL", message.size(), bestSecondsPerCall (rounds, callsPerRound, [&] {
-                return opensslVerifies (key, message, signature);
-            }));
+    std::vector<double> ours, theirs, ratios;
+    for (int pair = 0; pair < pairs; ++pair)
+    {
+        ours.push_back (secondsOfCalls (callsPerRound, [&] {
+            return velm::verifyEd25519 (message.data(), message.size(), signature.data(), publicKey.data());
+        }));
+        theirs.push_back (secondsOfCalls (callsPerRound, [&] { return opensslVerifies (key, message, signature); }));
+        ratios.push_back (theirs.back() / ours.back());
+    }
+
+    // One line for the summary table: measure key, ours, the anchor's (milliseconds), and the
+    // median of the pairs' ratios of our throughput to the anchor's.
+    std::printf ("row\t%s\t%.3f\t%.3f\t%.3f\n", measure, median (ours) * 1.0e3, median (theirs) * 1.0e3,
+                 median (ratios));
+    std::printf ("  %zu-byte message, %d pairs of %d calls: velm %.3f ms (%.0f/s), OpenSSL %.3f ms (%.0f/s)\n",
+                 message.size(), pairs, callsPerRound, median (ours) * 1.0e3, 1.0 / median (ours),
+                 median (theirs) * 1.0e3, 1.0 / median (theirs));
 }
 } // namespace
 
@@ -121,10 +127,10 @@ int main()
         auto word = random();
         std::copy_n (reinterpret_cast<const uint8_t*> (&word), 8, large.begin() + (std::ptrdiff_t) i);
     }
-    compare (key.get(), large, 5, 1);
+    compare ("ed25519-release", key.get(), large, 15, 1);
 
     Bytes small (64);
     std::copy_n (large.begin(), small.size(), small.begin());
-    compare (key.get(), small, 5, 200);
+    compare ("ed25519-message", key.get(), small, 15, 200);
     return 0;
 }

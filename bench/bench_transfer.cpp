@@ -1,6 +1,7 @@
 // Transfers and verifies a large installer from the local store, next to curl fetching the
-// same link and `openssl dgst -sha256` hashing the same file, and reports the peak memory
-// after a small and after a large transfer (it must not grow with the file's size).
+// same link and `openssl dgst -sha256` hashing the same file, the transfer and the
+// verification timed apart, and reports the peak memory after a small and after a large
+// transfer (it must not grow with the file's size).
 //
 //   bench_transfer [size in MiB, default 1024]
 
@@ -65,8 +66,15 @@ double secondsOf (const std::function<void()>& work)
     return (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
 }
 
-double transferAndVerify (store::Store& store, const juce::File& source, const juce::File& downloads, AuthSession& auth)
+struct Timings
 {
+    double transfer = 0.0, verification = 0.0, total = 0.0;
+    bool installed = false;
+};
+
+Timings transferAndVerify (store::Store& store, const juce::File& source, const juce::File& downloads, AuthSession& auth)
+{
+    Timings timings;
     PlatformBuild build;
     build.itemSlug = "bench";
     build.filename = "Bench-Linux.run";
@@ -89,31 +97,38 @@ double transferAndVerify (store::Store& store, const juce::File& source, const j
 
     Settings::Values settings;
     settings.downloadDir = downloads.getFullPathName();
-    InstallerTimings timings;
+    InstallerTimings waits;
     juce::WaitableEvent finished;
 
     DownloadQueue::Steps steps;
-    steps.download = [&] (DownloadQueue& q, int id) { return transferInstaller (q, id, auth, settings, timings); };
+    steps.download = [&] (DownloadQueue& q, int id) {
+        bool ok = false;
+        timings.transfer = secondsOf ([&] { ok = transferInstaller (q, id, auth, settings, waits); });
+        return ok;
+    };
     steps.verify = [&] (DownloadQueue& q, int id)
     {
-        auto ok = verifyInstaller (q, id);
+        bool ok = false;
+        timings.verification = secondsOf ([&] { ok = verifyInstaller (q, id); });
         q.apply (id, [ok] (DownloadJob& j) { j.state = DownloadJob::State::Finished; j.installed = ok; });
         finished.signal();
         return false;
     };
 
     DownloadQueue queue (steps);
-    auto seconds = secondsOf ([&] {
+    timings.total = secondsOf ([&] {
         queue.enqueue (product, true);
         finished.wait (-1);
     });
 
     auto job = queue.jobs().front();
 
+    timings.installed = job.installed;
+
     if (! job.installed)
         std::printf ("transfer failed: %s\n", job.statusText.toRawUTF8());
 
-    return seconds;
+    return timings;
 }
 } // namespace
 
@@ -122,7 +137,9 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI framework;
     auto mebibytes = argc > 1 ? juce::String (argv[1]).getLargeIntValue() : 1024;
 
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velm-bench-transfer");
+    // A folder of this run's own: two runs at once must not delete each other's files.
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getNonexistentChildFile ("velm-bench-transfer", {}, false);
     folder.createDirectory();
     auto downloads = folder.getChildFile ("downloads");
     downloads.createDirectory();
@@ -151,15 +168,26 @@ int main (int argc, char** argv)
 
     auto mib = (double) mebibytes;
     std::printf ("installer: %lld MiB\n", (long long) mebibytes);
-    std::printf ("velm transfer + verify   %7.2f s  %8.1f MiB/s\n", ours, mib / ours);
+    std::printf ("velm transfer            %7.2f s  %8.1f MiB/s\n", ours.transfer, mib / ours.transfer);
+    std::printf ("velm verification        %7.2f s  %8.1f MiB/s\n", ours.verification, mib / ours.verification);
+    std::printf ("velm transfer + verify   %7.2f s  %8.1f MiB/s\n", ours.total, mib / ours.total);
     std::printf ("curl (same link)         %7.2f s  %8.1f MiB/s\n", curlSeconds, mib / curlSeconds);
     std::printf ("openssl dgst -sha256     %7.2f s  %8.1f MiB/s\n", opensslSeconds, mib / opensslSeconds);
     std::printf ("curl + openssl           %7.2f s\n", curlSeconds + opensslSeconds);
     std::printf ("peak memory after a 64 MiB transfer: %.1f MiB; after %lld MiB: %.1f MiB\n", peakAfterSmall,
                  (long long) mebibytes, peakAfterLarge);
 
+    // Lines for the summary table: measure key, ours, the anchor's; none for a failed transfer.
+    if (ours.installed)
+    {
+        std::printf ("row\ttransfer\t%.3f\t%.3f\n", ours.transfer, curlSeconds);
+        std::printf ("row\tverification\t%.3f\t%.3f\n", ours.verification, opensslSeconds);
+        std::printf ("row\ttransfer+verify\t%.3f\t%.3f\n", ours.total, curlSeconds + opensslSeconds);
+        std::printf ("row\tpeak-memory\t%.1f\t%.1f\n", peakAfterLarge, peakAfterSmall);
+    }
+
     store.stop();
     site::restoreBuildValues();
     folder.deleteRecursively();
-    return 0;
+    return ours.installed ? 0 : 1;
 }

@@ -66,10 +66,12 @@ set_target_properties (velm_juce_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_compile_options (velm_juce_core PRIVATE -w -g0)
 
 if (NOT VELM_CORE_ONLY)
-    velm_module_sources (velm_gui_module_sources ${velm_core_modules} ${velm_gui_modules})
+    # The GUI modules only: the core modules come from velm_juce_core, so each module is
+    # compiled once per build tree (their sources do not depend on the GUI modules' presence).
+    velm_module_sources (velm_gui_module_sources ${velm_gui_modules})
     add_library (velm_juce_gui STATIC ${velm_gui_module_sources})
     target_link_libraries (velm_juce_gui
-        PUBLIC velm_juce_headers_gui ZLIB::ZLIB PNG::PNG JPEG::JPEG PkgConfig::VELM_FREETYPE
+        PUBLIC velm_juce_core velm_juce_headers_gui ZLIB::ZLIB PNG::PNG JPEG::JPEG PkgConfig::VELM_FREETYPE
                Threads::Threads ${CMAKE_DL_LIBS} rt)
     set_target_properties (velm_juce_gui PROPERTIES POSITION_INDEPENDENT_CODE ON)
     target_compile_options (velm_juce_gui PRIVATE -w -g0)

@@ -39,10 +39,9 @@ constexpr size_t blockSize = 128;
 
 uint64_t loadBigEndian (const uint8_t* bytes)
 {
-    uint64_t value = 0;
-    for (int i = 0; i < 8; ++i)
-        value = (value << 8) | bytes[i];
-    return value;
+    uint64_t value;
+    std::memcpy (&value, bytes, sizeof (value));
+    return std::endian::native == std::endian::little ? __builtin_bswap64 (value) : value;
 }
 
 void storeBigEndian (uint64_t value, uint8_t* bytes)
@@ -54,19 +53,132 @@ void storeBigEndian (uint64_t value, uint8_t* bytes)
     }
 }
 
-// One round of the compression. Callers rotate the roles of the eight working words, eight
-// rounds at a time, instead of moving them along after every round.
-inline void compressionRound (uint64_t a, uint64_t b, uint64_t c, uint64_t& d, uint64_t e, uint64_t f, uint64_t g,
-                              uint64_t& h, uint64_t constantPlusWord)
-{
-    auto sum1 = std::rotr (e, 14) ^ std::rotr (e, 18) ^ std::rotr (e, 41);
-    auto choice = g ^ (e & (f ^ g));
-    auto sum0 = std::rotr (a, 28) ^ std::rotr (a, 34) ^ std::rotr (a, 39);
-    auto majority = (a & b) | (c & (a | b));
+// Two consecutive words of the message schedule, computed together: the schedule's nearest
+// dependency is two words back, so each pair needs only the pairs before it.
+using WordPair = uint64_t __attribute__ ((vector_size (16)));
 
-    auto t1 = h + sum1 + choice + constantPlusWord;
-    d += t1;
-    h = t1 + sum0 + majority;
+inline WordPair rotateRight (WordPair x, int n)
+{
+    return (x >> n) | (x << (64 - n));
+}
+
+WordPair loadPair (const uint64_t* words)
+{
+    WordPair pair;
+    std::memcpy (&pair, words, sizeof (pair));
+    return pair;
+}
+
+void storePair (WordPair pair, uint64_t* words)
+{
+    std::memcpy (words, &pair, sizeof (pair));
+}
+
+// One round of the compression. Callers rotate the roles of the eight working words, eight
+// rounds at a time, instead of moving them along after every round. The sums are grouped so
+// that the new e and a wait on as few additions as possible after the rotations; `ab` carries
+// a ^ b into the next round, where it is b ^ c of the majority function.
+inline void compressionRound (uint64_t a, uint64_t b, uint64_t& d, uint64_t e, uint64_t f, uint64_t g, uint64_t& h,
+                              uint64_t constantPlusWord, uint64_t& ab)
+{
+    auto hk = h + constantPlusWord;
+    auto dk = d + hk;
+    auto choice = g ^ (e & (f ^ g));
+    auto sum1 = std::rotr (e, 14) ^ std::rotr (e, 18) ^ std::rotr (e, 41);
+    d = (dk + choice) + sum1;
+
+    auto bc = ab;
+    ab = a ^ b;
+    auto majority = (ab & bc) ^ b;
+    auto sum0 = std::rotr (a, 28) ^ std::rotr (a, 34) ^ std::rotr (a, 39);
+    h = ((hk + choice) + sum1) + (majority + sum0);
+}
+
+// Schedule words t .. t + 7 (t >= 16), each with its round constant added, from the window of
+// the last sixteen words held as eight pairs.
+inline void extendSchedule (std::array<WordPair, 8>& window, uint64_t* constantPlusWord, size_t t)
+{
+#pragma GCC unroll 4
+    for (size_t u = t; u < t + 8; u += 2)
+    {
+        auto& w16 = window[(u / 2) & 7]; // words u - 16, u - 15; replaced by u, u + 1
+        auto w14 = window[(u / 2 + 1) & 7];
+        auto w8 = window[(u / 2 + 4) & 7];
+        auto w6 = window[(u / 2 + 5) & 7];
+        auto w2 = window[(u / 2 + 7) & 7];
+        WordPair w15 = __builtin_shufflevector (w16, w14, 1, 2);
+        WordPair w7 = __builtin_shufflevector (w8, w6, 1, 2);
+
+        auto s0 = rotateRight (w15, 1) ^ rotateRight (w15, 8) ^ (w15 >> 7);
+        auto s1 = rotateRight (w2, 19) ^ rotateRight (w2, 61) ^ (w2 >> 6);
+        w16 = w16 + s0 + w7 + s1;
+        storePair (w16 + loadPair (roundConstants.data() + u), constantPlusWord + u);
+    }
+}
+
+// The rotations are the heart of the rounds: where the processor has BMI2 (x86-64-v3), the
+// clone built for it rotates words without copying them first; with AVX-512 (x86-64-v4) the
+// schedule's pairs rotate in one instruction too. ThreadSanitizer cannot run the clone
+// chooser, which the loader calls before the sanitizer is ready.
+#if defined(__has_feature)
+    #if __has_feature(thread_sanitizer)
+        #define VELM_SHA512_NO_CLONES 1
+    #endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+    #define VELM_SHA512_NO_CLONES 1
+#endif
+
+#if defined(__x86_64__) && ! defined(VELM_SHA512_NO_CLONES)
+    #define VELM_SHA512_CLONES __attribute__ ((target_clones ("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#else
+    #define VELM_SHA512_CLONES
+#endif
+
+VELM_SHA512_CLONES void compressBlocks (std::array<uint64_t, 8>& state, const uint8_t* blocks, size_t count)
+{
+    for (; count > 0; --count, blocks += 128)
+    {
+        alignas (16) uint64_t constantPlusWord[80];
+        std::array<WordPair, 8> window;
+
+        for (size_t j = 0; j < 8; ++j)
+        {
+            window[j] = WordPair { loadBigEndian (blocks + 16 * j), loadBigEndian (blocks + 16 * j + 8) };
+            storePair (window[j] + loadPair (roundConstants.data() + 2 * j), constantPlusWord + 2 * j);
+        }
+
+        auto a = state[0], b = state[1], c = state[2], d = state[3];
+        auto e = state[4], f = state[5], g = state[6], h = state[7];
+        auto ab = b ^ c;
+
+        // The schedule runs sixteen words ahead of the rounds, interleaved with them, so that
+        // its own chain of dependencies overlaps the rounds' instead of preceding them.
+#pragma GCC unroll 10
+        for (size_t i = 0; i < 80; i += 8)
+        {
+            if (i < 64)
+                extendSchedule (window, constantPlusWord, i + 16);
+
+            compressionRound (a, b, d, e, f, g, h, constantPlusWord[i], ab);
+            compressionRound (h, a, c, d, e, f, g, constantPlusWord[i + 1], ab);
+            compressionRound (g, h, b, c, d, e, f, constantPlusWord[i + 2], ab);
+            compressionRound (f, g, a, b, c, d, e, constantPlusWord[i + 3], ab);
+            compressionRound (e, f, h, a, b, c, d, constantPlusWord[i + 4], ab);
+            compressionRound (d, e, g, h, a, b, c, constantPlusWord[i + 5], ab);
+            compressionRound (c, d, f, g, h, a, b, constantPlusWord[i + 6], ab);
+            compressionRound (b, c, e, f, g, h, a, constantPlusWord[i + 7], ab);
+        }
+
+        state[0] += a;
+        state[1] += b;
+        state[2] += c;
+        state[3] += d;
+        state[4] += e;
+        state[5] += f;
+        state[6] += g;
+        state[7] += h;
+    }
 }
 } // namespace
 
@@ -80,45 +192,6 @@ void Sha512::reset()
     state = initialState;
     byteCount = 0;
     bufferFill = 0;
-}
-
-void Sha512::compress (const uint8_t* block)
-{
-    std::array<uint64_t, 80> w;
-
-    for (size_t i = 0; i < 16; ++i)
-        w[i] = loadBigEndian (block + 8 * i);
-
-    for (size_t i = 16; i < 80; ++i)
-    {
-        auto s0 = std::rotr (w[i - 15], 1) ^ std::rotr (w[i - 15], 8) ^ (w[i - 15] >> 7);
-        auto s1 = std::rotr (w[i - 2], 19) ^ std::rotr (w[i - 2], 61) ^ (w[i - 2] >> 6);
-        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-    }
-
-    auto a = state[0], b = state[1], c = state[2], d = state[3];
-    auto e = state[4], f = state[5], g = state[6], h = state[7];
-
-    for (size_t i = 0; i < 80; i += 8)
-    {
-        compressionRound (a, b, c, d, e, f, g, h, roundConstants[i] + w[i]);
-        compressionRound (h, a, b, c, d, e, f, g, roundConstants[i + 1] + w[i + 1]);
-        compressionRound (g, h, a, b, c, d, e, f, roundConstants[i + 2] + w[i + 2]);
-        compressionRound (f, g, h, a, b, c, d, e, roundConstants[i + 3] + w[i + 3]);
-        compressionRound (e, f, g, h, a, b, c, d, roundConstants[i + 4] + w[i + 4]);
-        compressionRound (d, e, f, g, h, a, b, c, roundConstants[i + 5] + w[i + 5]);
-        compressionRound (c, d, e, f, g, h, a, b, roundConstants[i + 6] + w[i + 6]);
-        compressionRound (b, c, d, e, f, g, h, a, roundConstants[i + 7] + w[i + 7]);
-    }
-
-    state[0] += a;
-    state[1] += b;
-    state[2] += c;
-    state[3] += d;
-    state[4] += e;
-    state[5] += f;
-    state[6] += g;
-    state[7] += h;
 }
 
 void Sha512::update (const uint8_t* data, size_t size)
@@ -139,12 +212,14 @@ void Sha512::update (const uint8_t* data, size_t size)
         if (bufferFill < blockSize)
             return;
 
-        compress (buffer.data());
+        compressBlocks (state, buffer.data(), 1);
         bufferFill = 0;
     }
 
-    for (; size >= blockSize; data += blockSize, size -= blockSize)
-        compress (data);
+    auto wholeBlocks = size / blockSize;
+    compressBlocks (state, data, wholeBlocks);
+    data += wholeBlocks * blockSize;
+    size -= wholeBlocks * blockSize;
 
     if (size > 0)
     {
@@ -165,14 +240,14 @@ Sha512::Digest Sha512::finish()
     if (bufferFill > blockSize - lengthField.size())
     {
         std::fill (buffer.begin() + (std::ptrdiff_t) bufferFill, buffer.end(), uint8_t (0));
-        compress (buffer.data());
+        compressBlocks (state, buffer.data(), 1);
         bufferFill = 0;
     }
 
     std::fill (buffer.begin() + (std::ptrdiff_t) bufferFill, buffer.end() - (std::ptrdiff_t) lengthField.size(),
                uint8_t (0));
     std::copy (lengthField.begin(), lengthField.end(), buffer.end() - (std::ptrdiff_t) lengthField.size());
-    compress (buffer.data());
+    compressBlocks (state, buffer.data(), 1);
 
     Digest digest;
     for (size_t i = 0; i < state.size(); ++i)

@@ -31,7 +31,6 @@ public:
 
 private:
     void reset();
-    void compress (const uint8_t* block);
 
     std::array<uint64_t, 8> state {};
     std::array<uint8_t, 128> buffer {};

@@ -78,6 +78,26 @@ TEST (Sha512Test, PiecewiseFeedingMatchesOpenSslForEveryLengthUpToFiveBlocks)
     }
 }
 
+// Whole blocks are read straight from the caller's memory, wherever it starts, many at a time.
+TEST (Sha512Test, LongMessagesAtAnyAlignmentMatchOpenSsl)
+{
+    std::mt19937 random (64);
+    std::vector<uint8_t> storage (300 * 128 + 8);
+    for (auto& byte : storage)
+        byte = (uint8_t) random();
+
+    for (size_t offset = 0; offset < 8; ++offset)
+    {
+        for (size_t length : { (size_t) 128 * 300, (size_t) 128 * 299 + 77 })
+        {
+            SCOPED_TRACE (testing::Message() << "offset " << offset << ", length " << length);
+            std::vector<uint8_t> copy (storage.begin() + (std::ptrdiff_t) offset,
+                                       storage.begin() + (std::ptrdiff_t) (offset + length));
+            EXPECT_EQ (Sha512::of (storage.data() + offset, length), opensslSha512 (copy));
+        }
+    }
+}
+
 TEST (Sha512Test, FinishStartsOver)
 {
     const uint8_t abc[] = { 'a', 'b', 'c' };

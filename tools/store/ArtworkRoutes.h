@@ -17,4 +17,9 @@ inline constexpr const char* artworkPath = "/wp-content/uploads/velm/";
     The files are read once, when the routes are added.
 */
 void addArtworkRoutes (Store& store, const juce::File& folder = demoArtworkFolder());
+
+/** Serves a picture for each of the first `count` extra products (demo::setExtraProducts),
+    the demo's product pictures taken in turn, each at its own address.
+*/
+void addExtraArtworkRoutes (Store& store, int count, const juce::File& folder = demoArtworkFolder());
 } // namespace velm::store

@@ -6,6 +6,7 @@
 
 #include <velm/BuildSettings.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -58,6 +59,7 @@ const Product testerProducts[] = {
 
 std::mutex publishedLock;
 std::map<std::string, std::string> publishedVersions;
+std::atomic<int> extraProducts { 0 };
 
 juce::String versionOf (const Product& product)
 {
@@ -202,6 +204,15 @@ juce::var catalogue (const std::string& origin, const std::string& platform, boo
         if (includeComingSoon || juce::String (product.status) != "coming_soon")
             list.add (productRecord (product, site, platform, installers));
 
+    for (int i = 1; i <= extraProducts.load(); ++i)
+    {
+        auto slug = extraProductSlug (i);
+        auto name = "Velm Extra " + juce::String (i);
+        const Product extra { slug.toRawUTF8(), name.toRawUTF8(), "One more plug-in of a large catalogue.", "mixing",
+                              "released", 0, "", "39", "39", true, "" };
+        list.add (productRecord (extra, site, platform, installers));
+    }
+
     return jsonObject ({ { "generated_at", juce::Time::currentTimeMillis() / 1000 },
                      { "team_id", juce::String (build::publisherId) },
                      { "account_url", site + "/my-account/" },
@@ -234,6 +245,16 @@ std::vector<DemoBuild> builds()
         add (product);
 
     return result;
+}
+
+juce::String extraProductSlug (int number)
+{
+    return "velm-extra-" + juce::String (number);
+}
+
+void setExtraProducts (int count)
+{
+    extraProducts = juce::jmax (0, count);
 }
 
 void publishVersion (const std::string& slug, const std::string& version)

@@ -44,6 +44,15 @@ std::vector<DemoBuild> builds();
 /** Publishes another version of a product's build; the catalogue and "/download" follow it. */
 void publishVersion (const std::string& slug, const std::string& version);
 
+/** Adds `count` released products without a build ("velm-extra-1" and on) after the demo
+    products, each with a picture of its own address, for trying the client with a large
+    catalogue; 0 (the default) adds none.
+*/
+void setExtraProducts (int count);
+
+/** The slug of extra product `number` (from 1). */
+juce::String extraProductSlug (int number);
+
 /** The answer of "/ping". */
 juce::var ping();
 } // namespace velm::store::demo

@@ -3,6 +3,7 @@
 #include "tools/store/AuthRoutes.h"
 #include "tools/store/CatalogueRoutes.h"
 #include "tools/store/DemoAccount.h"
+#include "tools/store/DemoData.h"
 #include "tools/store/DownloadRoutes.h"
 #include "tools/store/EventRoutes.h"
 #include "tools/store/Store.h"
@@ -25,10 +26,12 @@ void requestStop (int)
 
 int usage()
 {
-    std::cerr << "usage: velm-store [--port N] [--home FOLDER] [--auto-approve[=staff]]\n"
+    std::cerr << "usage: velm-store [--port N] [--home FOLDER] [--auto-approve[=staff]] [--extra-products N] [--no-update]\n"
                  "Serves the demo store on https://localhost:N (default 8443), bound to 127.0.0.1.\n"
                  "--auto-approve: the sign-in page signs the demo user in without asking;\n"
-                 "--auto-approve=staff: the demo staff member, who can also unlock the staff console.\n";
+                 "--auto-approve=staff: the demo staff member, who can also unlock the staff console;\n"
+                 "--extra-products N: N more products with pictures in the catalogue, for a large one;\n"
+                 "--no-update: the update endpoint offers no newer release of the client.\n";
     return 2;
 }
 } // namespace
@@ -38,6 +41,8 @@ int main (int argc, char** argv)
     velm::store::StoreOptions options;
     options.port = 8443;
     velm::store::AuthOptions auth;
+    auto extraProducts = 0;
+    auto offerUpdate = true;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -66,13 +71,21 @@ int main (int argc, char** argv)
         {
             options.home = home;
         }
+        else if (argument == "--no-update")
+        {
+            offerUpdate = false;
+        }
+        else if (auto* extra = value ("--extra-products"))
+        {
+            extraProducts = std::atoi (extra);
+        }
         else
         {
             return usage();
         }
     }
 
-    if (options.port <= 0 || options.port > 65535)
+    if (options.port <= 0 || options.port > 65535 || extraProducts < 0 || extraProducts > 10000)
         return usage();
 
     velm::store::Store store (options);
@@ -88,11 +101,20 @@ int main (int argc, char** argv)
     velm::store::addDownloadRoutes (store, origin);
     velm::store::addEventRoutes (store, std::make_shared<velm::store::EventLog>(), true);
     velm::store::addArtworkRoutes (store);
+    velm::store::demo::setExtraProducts (extraProducts);
+    velm::store::addExtraArtworkRoutes (store, extraProducts);
 
     if (! velm::store::addUpdateRoutes (store, origin))
     {
         std::cerr << "velm-store: could not sign the demo update with the key in " << store.home() << "\n";
         return 1;
+    }
+
+    if (! offerUpdate)
+    {
+        velm::store::UpdateRelease none;
+        none.available = false;
+        velm::store::serveRelease (store, none);
     }
 
     if (! store.start())

@@ -36,11 +36,27 @@ juce::String matchesText (size_t count, const juce::String& query)
 
 CustomerSection::CustomerSection (AdminActions& actionsToUse) : AdminSection (actionsToUse, "Customers")
 {
-    field.onReturn = [this] { search(); };
     searchButton.onClick = [this] { search(); };
-    addAndMakeVisible (field);
     addAndMakeVisible (searchButton);
     clear();
+}
+
+void CustomerSection::visibilityChanged()
+{
+    if (isVisible() == (field != nullptr))
+        return;
+
+    if (isVisible())
+    {
+        field = std::make_unique<AdminTextField> ("E-mail address or name");
+        field->onReturn = [this] { search(); };
+        addAndMakeVisible (*field);
+        resized();
+    }
+    else
+    {
+        field = nullptr;
+    }
 }
 
 CustomerSection::~CustomerSection() = default;
@@ -49,7 +65,8 @@ void CustomerSection::clear()
 {
     found.clear();
     resendChips.clear();
-    field.setText ({});
+    if (field != nullptr)
+        field->setText ({});
     busy = false;
     setBusy (false);
     setStatus ("Find a customer by e-mail address or name to see their orders.");
@@ -66,7 +83,7 @@ void CustomerSection::search()
     if (busy)
         return;
 
-    auto query = field.getText().trim();
+    auto query = field != nullptr ? field->getText().trim() : juce::String();
 
     if (! staff::isSearchable (query))
         return setStatus ("Type at least two characters of an e-mail address or a name.", true);
@@ -136,7 +153,8 @@ void CustomerSection::layoutContent (juce::Rectangle<int> content)
 {
     auto searchRow = content.removeFromTop (adminLook::fieldHeight);
     searchButton.setBounds (searchRow.removeFromRight (searchButton.idealWidth() + 12));
-    field.setBounds (searchRow.withTrimmedRight (10));
+    if (field != nullptr)
+        field->setBounds (searchRow.withTrimmedRight (10));
 
     auto y = content.getY() + gapBelowSearch;
     size_t chip = 0;

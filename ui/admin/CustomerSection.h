@@ -28,12 +28,15 @@ private:
     int contentHeight (int innerWidth) const override;
     void layoutContent (juce::Rectangle<int> content) override;
     void paintContent (juce::Graphics& g, juce::Rectangle<int> content) override;
+    void visibilityChanged() override;
 
     void show (const juce::String& query, const ApiResult& result);
     void resend (const StaffCustomer& customer, const StaffOrder& order);
     void setBusy (bool isBusy);
 
-    AdminTextField field { "E-mail address or name" };
+    // Only while the section shows: every framework text editor makes the desktop poll the
+    // mouse ten times a second for as long as it exists.
+    std::unique_ptr<AdminTextField> field;
     VelmButton searchButton { "Search", VelmButton::Style::Secondary };
     std::vector<StaffCustomer> found;
     std::vector<std::unique_ptr<RowChip>> resendChips;

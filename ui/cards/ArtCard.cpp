@@ -2,6 +2,7 @@
 
 #include "ui/look/ArtworkDecoder.h"
 #include "ui/look/Palette.h"
+#include "ui/look/Surfaces.h"
 
 namespace velm::ui
 {
@@ -27,10 +28,8 @@ void ArtCard::paint (juce::Graphics& g)
     {
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (path);
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        g.setOpacity (1.0f);
         auto height = card.getWidth() * (float) image.getHeight() / (float) image.getWidth();
-        g.drawImage (image, card.withHeight (height), juce::RectanglePlacement::stretchToFit);
+        drawPictureStretched (g, image, card.withHeight (height), juce::Graphics::highResamplingQuality);
         g.setColour (withClampedAlpha (Palette::white, 0.06f * a));
         g.fillPath (path);
     }

@@ -2,6 +2,7 @@
 
 #include "ui/look/Fonts.h"
 #include "ui/look/Palette.h"
+#include "ui/look/SurfaceCache.h"
 
 namespace velm::ui
 {
@@ -39,7 +40,9 @@ juce::ColourGradient angledGradient (juce::Rectangle<float> area, float degrees,
     return { from, centre - half, to, centre + half, false };
 }
 
-void paintCardSurface (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius)
+namespace
+{
+void drawCardSurface (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius)
 {
     auto path = roundedPath (area, cornerRadius);
     auto w = area.getWidth();
@@ -77,7 +80,7 @@ void paintCardSurface (juce::Graphics& g, juce::Rectangle<float> area, float cor
     g.fillRect (line);
 }
 
-void paintRaisedSurface (juce::Graphics& g, juce::Rectangle<float> area, float hover)
+void drawRaisedSurface (juce::Graphics& g, juce::Rectangle<float> area, float hover)
 {
     constexpr float radius = 14.0f;
     auto path = roundedPath (area, radius);
@@ -101,18 +104,7 @@ void paintRaisedSurface (juce::Graphics& g, juce::Rectangle<float> area, float h
     strokeOutline (g, area, radius, withClampedAlpha (Palette::sienna, 0.3f + 0.5f * hover));
 }
 
-void paintHoverHalo (juce::Graphics& g, juce::Rectangle<float> area, float amount)
-{
-    if (amount <= 0.001f)
-        return;
-
-    constexpr float radius = 10.0f;
-    g.setColour (withClampedAlpha (Palette::sienna, 0.07f * amount));
-    g.fillRoundedRectangle (area, radius);
-    strokeOutline (g, area, radius, withClampedAlpha (Palette::sienna, 0.28f * amount));
-}
-
-void paintArtWell (juce::Graphics& g, juce::Rectangle<float> area, const juce::Image& image, float zoom)
+void drawArtWell (juce::Graphics& g, juce::Rectangle<float> area, const juce::Image& image, float zoom)
 {
     auto path = roundedPath (area, 9.0f);
     g.setColour (Palette::well);
@@ -144,23 +136,7 @@ void paintArtWell (juce::Graphics& g, juce::Rectangle<float> area, const juce::I
     g.drawImage (image, drawn, juce::RectanglePlacement::stretchToFit);
 }
 
-void paintMonogram (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text)
-{
-    juce::Path outline;
-    outline.addRoundedRectangle (insetHalfPixel (area), 6.0f);
-
-    const float dashes[] = { 4.0f, 3.0f };
-    juce::Path dashed;
-    juce::PathStrokeType (1.0f).createDashedStroke (dashed, outline, dashes, 2);
-    g.setColour (Palette::sienna.withAlpha ((juce::uint8) 0x73));
-    g.fillPath (dashed);
-
-    g.setColour (Palette::sienna);
-    g.setFont (monoFont (text.length() < 4 ? 15.0f : 11.0f, 0.0f));
-    g.drawText (text, area, juce::Justification::centred, false);
-}
-
-void paintCoverImage (juce::Graphics& g, juce::Rectangle<float> area, const juce::Image& image, float cornerRadius)
+void drawCoverImage (juce::Graphics& g, juce::Rectangle<float> area, const juce::Image& image, float cornerRadius)
 {
     auto path = roundedPath (area, cornerRadius);
     g.setColour (Palette::well);
@@ -182,6 +158,102 @@ void paintCoverImage (juce::Graphics& g, juce::Rectangle<float> area, const juce
 
     strokeOutline (g, area, cornerRadius, Palette::inkStrong.withAlpha ((juce::uint8) 0x14));
 }
+
+enum SurfaceKind
+{
+    cardSurface,
+    raisedSurface,
+    artWell,
+    coverImage,
+    stretchedPicture
+};
+} // namespace
+
+void paintCardSurface (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius)
+{
+    SurfaceCache::shared().paint (g, { cardSurface, cornerRadius, {} }, area,
+                                  [cornerRadius] (juce::Graphics& picture, juce::Rectangle<float> r) {
+                                      drawCardSurface (picture, r, cornerRadius);
+                                  });
+}
+
+void paintRaisedSurface (juce::Graphics& g, juce::Rectangle<float> area, float hover)
+{
+    // Only the surface at rest is kept: while the hover animates, every frame differs.
+    if (hover != 0.0f)
+    {
+        drawRaisedSurface (g, area, hover);
+        return;
+    }
+
+    SurfaceCache::shared().paint (g, { raisedSurface, 0.0f, {} }, area, [] (juce::Graphics& picture, juce::Rectangle<float> r) {
+        drawRaisedSurface (picture, r, 0.0f);
+    });
+}
+
+void drawPictureStretched (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<float> area,
+                           juce::Graphics::ResamplingQuality quality)
+{
+    // Resampling a large picture down is the slowest thing a page paints; the result is kept.
+    SurfaceCache::shared().paint (g, { stretchedPicture, (float) quality, picture }, area,
+                                  [&picture, quality] (juce::Graphics& target, juce::Rectangle<float> r) {
+                                      target.setImageResamplingQuality (quality);
+                                      target.setOpacity (1.0f);
+                                      target.drawImage (picture, r, juce::RectanglePlacement::stretchToFit);
+                                  });
+}
+
+void paintArtWell (juce::Graphics& g, juce::Rectangle<float> area, const juce::Image& image, float zoom)
+{
+    // Kept at rest only: a hovered tile zooms its picture, and every frame of that differs.
+    if (zoom != 1.0f)
+    {
+        drawArtWell (g, area, image, zoom);
+        return;
+    }
+
+    SurfaceCache::shared().paint (g, { artWell, zoom, image }, area,
+                                  [&image, zoom] (juce::Graphics& picture, juce::Rectangle<float> r) {
+                                      drawArtWell (picture, r, image, zoom);
+                                  });
+}
+
+void paintCoverImage (juce::Graphics& g, juce::Rectangle<float> area, const juce::Image& image, float cornerRadius)
+{
+    SurfaceCache::shared().paint (g, { coverImage, cornerRadius, image }, area,
+                                  [&image, cornerRadius] (juce::Graphics& picture, juce::Rectangle<float> r) {
+                                      drawCoverImage (picture, r, image, cornerRadius);
+                                  });
+}
+
+void paintHoverHalo (juce::Graphics& g, juce::Rectangle<float> area, float amount)
+{
+    if (amount <= 0.001f)
+        return;
+
+    constexpr float radius = 10.0f;
+    g.setColour (withClampedAlpha (Palette::sienna, 0.07f * amount));
+    g.fillRoundedRectangle (area, radius);
+    strokeOutline (g, area, radius, withClampedAlpha (Palette::sienna, 0.28f * amount));
+}
+
+
+void paintMonogram (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text)
+{
+    juce::Path outline;
+    outline.addRoundedRectangle (insetHalfPixel (area), 6.0f);
+
+    const float dashes[] = { 4.0f, 3.0f };
+    juce::Path dashed;
+    juce::PathStrokeType (1.0f).createDashedStroke (dashed, outline, dashes, 2);
+    g.setColour (Palette::sienna.withAlpha ((juce::uint8) 0x73));
+    g.fillPath (dashed);
+
+    g.setColour (Palette::sienna);
+    g.setFont (monoFont (text.length() < 4 ? 15.0f : 11.0f, 0.0f));
+    g.drawText (text, area, juce::Justification::centred, false);
+}
+
 
 void paintFooterBand (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius)
 {

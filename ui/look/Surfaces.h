@@ -15,6 +15,12 @@ juce::ColourGradient angledGradient (juce::Rectangle<float> area, float degrees,
 */
 void paintCardSurface (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius);
 
+/** Draws the picture stretched into area at the given resampling quality, at full opacity.
+    The resampled pixels are kept for the next repaint of the same picture in the same place.
+*/
+void drawPictureStretched (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<float> area,
+                           juce::Graphics::ResamplingQuality quality);
+
 /** The surface of cards that lift on hover; `hover` runs 0..1 and strengthens the outline. */
 void paintRaisedSurface (juce::Graphics& g, juce::Rectangle<float> area, float hover);
 

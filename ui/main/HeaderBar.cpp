@@ -229,6 +229,21 @@ void HeaderBar::resized()
     bell.setBounds (anchor - 48, centredY (h, 40), 40, 40);
 }
 
+juce::Rectangle<float> HeaderBar::logoArea() const
+{
+    return { 32.0f, ((float) getHeight() - logoHeight) / 2.0f, logoWidth (logoImage()), logoHeight };
+}
+
+void HeaderBar::paintLogo (juce::Graphics& g) const
+{
+    // The logo is a mask: its alpha is filled with the ink colour.
+    auto area = logoArea();
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    g.setColour (Palette::inkStrong);
+    g.drawImage (logoImage(), area - area.getSmallestIntegerContainer().getPosition().toFloat(),
+                 juce::RectanglePlacement::stretchToFit, true);
+}
+
 void HeaderBar::paint (juce::Graphics& g)
 {
     auto w = (float) getWidth();
@@ -241,15 +256,9 @@ void HeaderBar::paint (juce::Graphics& g)
     auto logo = logoImage();
     auto logoW = logoWidth (logo);
 
+    // Scaling the large logo down with high quality is slow, so the result is kept.
     if (logo.isValid())
-    {
-        // The logo is a mask: its alpha is filled with the ink colour.
-        juce::Graphics::ScopedSaveState saved (g);
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        g.setColour (Palette::inkStrong);
-        g.drawImage (logo, { 32.0f, (h - logoHeight) / 2.0f, logoW, logoHeight },
-                     juce::RectanglePlacement::stretchToFit, true);
-    }
+        logoPicture.paint (g, logoArea().getSmallestIntegerContainer());
 
     g.setColour (Palette::inkStrong.withAlpha ((juce::uint8) 0x24));
     // Whole pixels keep the hairline sharp.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/AppState.h"
+#include "ui/look/CachedDrawing.h"
 #include "ui/main/Page.h"
 #include "ui/widgets/Clickable.h"
 #include "ui/widgets/VelmButton.h"
@@ -70,6 +71,8 @@ private:
     std::array<VelmButton*, 5> tabs() noexcept;
     void signInClicked();
     void openInbox();
+    juce::Rectangle<float> logoArea() const;
+    void paintLogo (juce::Graphics& g) const;
 
     AppState& state;
     VelmButton libraryTab { "Library", VelmButton::Style::Tab };
@@ -81,6 +84,7 @@ private:
     Account account;
     Bell bell;
     Page page = Page::Library;
+    CachedDrawing logoPicture { [this] (juce::Graphics& g, juce::Rectangle<float>) { paintLogo (g); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeaderBar)
 };

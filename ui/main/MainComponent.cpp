@@ -54,7 +54,9 @@ juce::String nameOfPage (Page page)
 
 MainComponent::MainComponent (AppState& appState)
     : state (appState), header (appState), library (appState), downloads (appState), settings (appState),
-      beta (appState), admin (appState), productPanel (appState)
+      beta (appState), admin (appState), productPanel (appState),
+      backgroundLight ([this] (juce::Graphics& g, juce::Rectangle<float>) { paintBackground (g); },
+                       CachedDrawing::Coverage::opaque)
 {
     addChildComponent (notice);
     addAndMakeVisible (header);
@@ -244,11 +246,30 @@ void MainComponent::resized()
 
 void MainComponent::paint (juce::Graphics& g)
 {
-    auto w = (float) getWidth();
+    // The canvas with a soft amber light from the top edge, left of centre. The light is
+    // transparent beyond its radius, so only the box around it is kept as a picture, canvas
+    // included: a repaint copies it rather than computing the gradient for every pixel.
+    auto lit = lightArea();
+    backgroundLight.paint (g, lit);
 
+    juce::RectangleList<int> rest (getLocalBounds());
+    rest.subtract (lit);
+    g.setColour (Palette::canvas);
+    g.fillRectList (rest);
+}
+
+juce::Rectangle<int> MainComponent::lightArea() const
+{
+    auto w = (float) getWidth();
+    auto reach = juce::Rectangle<float> (0.18f * w - 0.55f * w, -0.55f * w, 1.1f * w, 1.1f * w);
+    return reach.getSmallestIntegerContainer().getIntersection (getLocalBounds());
+}
+
+void MainComponent::paintBackground (juce::Graphics& g) const
+{
+    auto w = (float) getWidth();
     g.fillAll (Palette::canvas);
 
-    // A soft amber light from the top edge, left of centre.
     juce::Point<float> centre (0.18f * w, 0.0f);
     g.setGradientFill ({ Palette::accent.withAlpha ((juce::uint8) 0x24), centre,
                          Palette::accent.withAlpha ((juce::uint8) 0), centre.translated (0.55f * w, 0.0f), true });

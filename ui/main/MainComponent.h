@@ -5,6 +5,7 @@
 #include "ui/beta/BetaView.h"
 #include "ui/downloads/DownloadsView.h"
 #include "ui/library/LibraryView.h"
+#include "ui/look/CachedDrawing.h"
 #include "ui/main/HeaderBar.h"
 #include "ui/main/NoticeStrip.h"
 #include "ui/main/Page.h"
@@ -71,6 +72,8 @@ private:
     int pageHeight (int width, int viewHeight);
     juce::Component& pageComponent (Page page);
     bool isSignedIn() const;
+    juce::Rectangle<int> lightArea() const;
+    void paintBackground (juce::Graphics& g) const;
 
     AppState& state;
     NoticeStrip notice;
@@ -85,6 +88,7 @@ private:
     Page currentPage = Page::Library;
     bool updateCheckStarted = false;
     juce::String pendingProduct;
+    CachedDrawing backgroundLight;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

@@ -11,6 +11,8 @@ std::function<double()>& installedSource()
     static std::function<double()> source;
     return source;
 }
+
+int running = 0;
 } // namespace
 
 double animationTimeMs()
@@ -24,5 +26,19 @@ double animationTimeMs()
 void setAnimationTimeSource (std::function<double()> source)
 {
     installedSource() = std::move (source);
+}
+int runningAnimations()
+{
+    return running;
+}
+
+void animationStarted()
+{
+    ++running;
+}
+
+void animationStopped()
+{
+    --running;
 }
 } // namespace velm::ui

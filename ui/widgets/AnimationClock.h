@@ -13,4 +13,13 @@ double animationTimeMs();
     renders animation states); an empty function restores the high-resolution counter.
 */
 void setAnimationTimeSource (std::function<double()> source);
+
+/** How many animations (eased values and entrances) run now; at rest none does, and no
+    timer of theirs is left running. Message thread only.
+*/
+int runningAnimations();
+
+/** Kept by the animations themselves: one call as an animation's timer starts, one as it stops. */
+void animationStarted();
+void animationStopped();
 } // namespace velm::ui

@@ -20,6 +20,9 @@ int alphaByte (float alpha)
 
 Reveal::~Reveal()
 {
+    if (isTimerRunning())
+        animationStopped();
+
     stopTimer();
 }
 
@@ -35,6 +38,10 @@ void Reveal::start (const std::vector<juce::Component*>& components)
     }
 
     startMs = animationTimeMs();
+
+    if (! isTimerRunning())
+        animationStarted();
+
     startTimer (16);
 }
 
@@ -71,6 +78,9 @@ void Reveal::timerCallback()
             component->setTransform ({});
         }
     }
+
+    if (isTimerRunning())
+        animationStopped();
 
     stopTimer();
 }

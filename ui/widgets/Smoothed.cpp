@@ -12,6 +12,9 @@ Smoothed::Smoothed (juce::Component& ownerToRepaint, float durationSeconds)
 
 Smoothed::~Smoothed()
 {
+    if (isTimerRunning())
+        animationStopped();
+
     stopTimer();
 }
 
@@ -23,6 +26,10 @@ void Smoothed::setTarget (float newTarget)
     from = current;
     target = newTarget;
     startMs = animationTimeMs();
+
+    if (! isTimerRunning())
+        animationStarted();
+
     startTimer (16);
 }
 
@@ -34,6 +41,10 @@ void Smoothed::timerCallback()
     if (t >= 1.0f)
     {
         current = target;
+
+        if (isTimerRunning())
+            animationStopped();
+
         stopTimer();
     }
 
