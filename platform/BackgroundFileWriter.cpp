@@ -3,13 +3,13 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -49,8 +49,9 @@ struct BackgroundFileWriter::Shared
     int bufferCount;
     Options options;
 
-    // Page-aligned, so the kernel copies whole pages into the file's cache.
-    std::unique_ptr<char, decltype (&std::free)> memory { nullptr, &std::free };
+    // Mapped apart from the heap: page-aligned, so the kernel copies whole pages into the
+    // file's cache, and given back to the system as soon as the writer closes.
+    char* memory = nullptr;
     std::vector<size_t> sizes;
 
     // Buffers count up through the ring: the caller fills number `handed`, the writer and
@@ -74,10 +75,12 @@ struct BackgroundFileWriter::Shared
         : bufferBytes ((juce::jmax ((size_t) 1, chosen.bufferBytes) + pageBytes - 1) / pageBytes * pageBytes),
           bufferCount (juce::jmax (2, chosen.buffers)), options (std::move (chosen)), sizes ((size_t) bufferCount)
     {
-        memory.reset (static_cast<char*> (std::aligned_alloc (pageBytes, bufferBytes * (size_t) bufferCount)));
+        auto* mapped = ::mmap (nullptr, mappedBytes(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
 
-        if (memory == nullptr)
+        if (mapped == MAP_FAILED)
             return;
+
+        memory = static_cast<char*> (mapped);
 
         auto flags = O_WRONLY | O_CREAT | O_CLOEXEC | (start == Start::empty ? O_TRUNC : O_APPEND);
         fd = ::open (file.getFullPathName().toRawUTF8(), flags, 0644);
@@ -103,11 +106,19 @@ struct BackgroundFileWriter::Shared
         }
     }
 
-    ~Shared() { stop(); }
+    ~Shared()
+    {
+        stop();
+
+        if (memory != nullptr)
+            ::munmap (memory, mappedBytes());
+    }
+
+    size_t mappedBytes() const { return bufferBytes * (size_t) bufferCount; }
 
     bool isOpen() const { return writerThread.joinable() && (readerThread.joinable() || ! options.reader); }
 
-    char* buffer (size_t index) const { return memory.get() + index * bufferBytes; }
+    char* buffer (size_t index) const { return memory + index * bufferBytes; }
 
     size_t current() const { return (size_t) (handed % (juce::uint64) bufferCount); }
 
