@@ -233,7 +233,8 @@ private:
 
             // Bytes beyond the catalogue's size are never written: the file could not match anyway,
             // and an answer that never ends would fill the disk.
-            auto wanted = (int) juce::jmin<juce::int64> (readBufferSize, (juce::int64) file->spaceSize(), totalBytes - received);
+            auto wanted = (int) juce::jmin<juce::int64> (readBufferSize, (juce::int64) file->spaceSize(),
+                                                         totalBytes - received);
 
             if (wanted < 1)
                 break;

@@ -115,22 +115,24 @@ TEST_F (HttpStreamTest, SlowReaderIsNotAStalledSite)
     std::condition_variable changed;
     bool released = false;
 
+    // The first 1000 bytes at once, the rest once released.
+    auto provide = [&] (size_t offset, httplib::DataSink& sink) {
+        if (offset >= body.size())
+        {
+            sink.done();
+            return true;
+        }
+
+        if (offset > 0)
+        {
+            std::unique_lock<std::mutex> guard (lock);
+            changed.wait_for (guard, std::chrono::seconds (20), [&] { return released; });
+        }
+
+        return sink.write (body.data() + offset, offset == 0 ? 1000 : body.size() - offset);
+    };
     server.route ("GET", "/file", [&] (const httplib::Request&, httplib::Response& response) {
-        response.set_chunked_content_provider ("application/octet-stream", [&] (size_t offset, httplib::DataSink& sink) {
-            if (offset >= body.size())
-            {
-                sink.done();
-                return true;
-            }
-
-            if (offset > 0)
-            {
-                std::unique_lock<std::mutex> guard (lock);
-                changed.wait_for (guard, std::chrono::seconds (20), [&] { return released; });
-            }
-
-            return sink.write (body.data() + offset, offset == 0 ? 1000 : body.size() - offset);
-        });
+        response.set_chunked_content_provider ("application/octet-stream", provide);
     });
 
     auto request = get ("/file");
