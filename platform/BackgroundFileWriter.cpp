@@ -183,18 +183,36 @@ struct BackgroundFileWriter::Shared
     }
 
     // Starts the disk write of what just went in, and drops the pages of what went in a
-    // window earlier, which has been written by then.
+    // window earlier once they are on the disk. Pages the disk refused are never dropped
+    // unnoticed: what is read back later would not be what was written.
     void dropWrittenPages (size_t justWritten)
     {
         ::sync_file_range (fd, position - (juce::int64) justWritten, (juce::int64) justWritten, SYNC_FILE_RANGE_WRITE);
 
         while (position - dropped >= 2 * cacheWindow)
         {
-            ::sync_file_range (fd, dropped, cacheWindow,
-                               SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+            if (! waitForDisk (dropped, cacheWindow))
+            {
+                failed = true;
+                return;
+            }
+
             ::posix_fadvise (fd, dropped, cacheWindow, POSIX_FADV_DONTNEED);
             dropped += cacheWindow;
         }
+    }
+
+    // False when the disk failed to take the range; a system that cannot wait for it says
+    // nothing either way.
+    bool waitForDisk (juce::int64 from, juce::int64 length)
+    {
+        auto flags = SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+
+        while (::sync_file_range (fd, from, length, flags) != 0)
+            if (errno != EINTR)
+                return errno != EIO && errno != ENOSPC && errno != EDQUOT;
+
+        return true;
     }
 
     void handOver()
@@ -214,6 +232,12 @@ struct BackgroundFileWriter::Shared
 
         std::unique_lock<std::mutex> guard (lock);
         changed.wait (guard, [this] { return written == handed && (seen == handed || ! options.reader); });
+
+        // The writer is idle now. The last window of a file kept out of the cache is on the
+        // disk too before the file counts as written.
+        if (options.keepOutOfCache && ! failed && ! waitForDisk (dropped, 0))
+            failed = true;
+
         return ! failed;
     }
 };

@@ -15,9 +15,10 @@ namespace velm::platform
     thread, in order, while the same buffer is being written: what it reads is exactly
     what goes into the file, since nobody touches a buffer until both are done with it.
 
-    Nothing is forced to the disk: a flush hands every byte to the file system, as a write
-    call does. Bytes that cannot be written end the file there: later ones are not written
-    (the reader still sees them) and every call after that reports the failure.
+    A flush hands every byte to the file system, as a write call does; only a file kept out
+    of the cache (see Options) waits for the disk. Bytes that cannot be written end the file
+    there: later ones are not written (the reader still sees them) and every call after that
+    reports the failure.
 
     Use it from one thread at a time.
 */
@@ -41,7 +42,8 @@ public:
         /** For files written once and read once, much later or never through the cache:
             the bytes written are pushed to the disk as the file grows and their pages
             dropped from the system's cache, so a large file neither piles up unwritten
-            memory nor pushes out what other programs keep cached.
+            memory nor pushes out what other programs keep cached. A flush then also waits
+            until every byte is on the disk, and a disk that refused some fails the file.
         */
         bool keepOutOfCache = false;
     };
