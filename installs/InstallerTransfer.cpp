@@ -3,6 +3,7 @@
 #include "site/SiteConstants.h"
 #include "model/ReadingRules.h"
 #include "net/HttpStream.h"
+#include "platform/BackgroundFileWriter.h"
 #include "platform/FileModes.h"
 #include "platform/PlatformNames.h"
 
@@ -13,7 +14,11 @@ namespace velm
 namespace
 {
 constexpr int readBufferSize = 262144;
-constexpr int writeBufferSize = 16384;
+
+// Each read fills at most one of the writer's buffers; several of them let the network run
+// on while the disk is briefly slower.
+constexpr size_t writeBufferSize = readBufferSize;
+constexpr int writeBuffers = 16;
 constexpr int largestRefusalBody = 64 * 1024;
 
 using State = DownloadJob::State;
@@ -177,18 +182,19 @@ private:
     bool receive (HttpStream& stream, juce::int64 offset, juce::int64 totalBytes, const juce::File& finalFile,
                   const juce::File& partialFile)
     {
-        auto file = std::make_unique<juce::FileOutputStream> (partialFile, writeBufferSize);
+        // The file is written on a thread of its own while the next bytes arrive; a fresh start
+        // empties it, so old content never survives.
+        using Writer = platform::BackgroundFileWriter;
+        Writer::Options options;
+        options.bufferBytes = writeBufferSize;
+        options.buffers = writeBuffers;
+        options.keepOutOfCache = true;
+        auto file = std::make_unique<Writer> (partialFile, offset == 0 ? Writer::Start::empty : Writer::Start::atEnd,
+                                              options);
 
         if (! file->openedOk())
             return fail ("Orvo Velm cannot write to the download folder.");
 
-        if (offset == 0)
-        {
-            file->setPosition (0);
-            file->truncate();
-        }
-
-        juce::HeapBlock<char> buffer (readBufferSize);
         auto received = offset;
         auto lastSampleTime = juce::Time::getMillisecondCounterHiRes();
         auto lastSampleBytes = received;
@@ -227,17 +233,19 @@ private:
 
             // Bytes beyond the catalogue's size are never written: the file could not match anyway,
             // and an answer that never ends would fill the disk.
-            auto wanted = (int) juce::jmin<juce::int64> (readBufferSize, totalBytes - received);
+            auto wanted = (int) juce::jmin<juce::int64> (readBufferSize, (juce::int64) file->spaceSize(),
+                                                         totalBytes - received);
 
             if (wanted < 1)
                 break;
 
-            auto count = stream.read (buffer.get(), wanted);
+            // The bytes arrive straight in the writer's buffer.
+            auto count = stream.read (file->space(), wanted);
 
             if (count < 1)
                 break;
 
-            if (! file->write (buffer.get(), (size_t) count) || file->getStatus().failed())
+            if (! file->commit ((size_t) count))
                 return fail ("The disk is full or the download folder is not writable.");
 
             received += count;
@@ -253,9 +261,7 @@ private:
             }
         }
 
-        file->flush();
-
-        if (file->getStatus().failed())
+        if (! file->flush())
             return fail ("The disk is full or the download folder is not writable.");
 
         file.reset();

@@ -2,8 +2,10 @@
 
 #include "installs/InstallerSteps.h"
 #include "platform/AtomicFile.h"
+#include "platform/BackgroundFileWriter.h"
 #include "platform/Folders.h"
 #include "platform/PlatformNames.h"
+#include "platform/SequentialFileReader.h"
 #include "platform/Sha256.h"
 #include "site/SiteConstants.h"
 #include "storage/AppPaths.h"
@@ -12,7 +14,10 @@ namespace velm
 {
 namespace
 {
-constexpr int chunkSize = 1048576;
+// Large reads keep the disk busy; the buffers in hand let reading, hashing and writing each
+// run ahead while another is briefly slower.
+constexpr size_t chunkSize = 4 << 20;
+constexpr int copyBuffers = 4;
 using State = DownloadJob::State;
 
 const char* const notCopied = "Orvo Velm could not copy the installer to run it. Check that the disk has free space.";
@@ -53,7 +58,7 @@ bool verifyInstaller (DownloadQueue& queue, int id)
         return false;
 
     juce::File file (job->filePath);
-    juce::FileInputStream input (file);
+    platform::SequentialFileReader input (file);
 
     if (job->filePath.isEmpty() || ! input.openedOk())
     {
@@ -72,7 +77,19 @@ bool verifyInstaller (DownloadQueue& queue, int id)
     }
 
     removeEarlierCopies (copy.getParentDirectory());
-    auto output = std::make_unique<juce::FileOutputStream> (copy, chunkSize);
+
+    // Each chunk is read into the writer's own buffer, then hashed and written at the same
+    // time on two threads, so the copy holds exactly the bytes hashed, and reading, hashing
+    // and writing overlap. The installer is read once more, when it runs: neither file is
+    // kept in the system's cache.
+    platform::Sha256 hash;
+    using Writer = platform::BackgroundFileWriter;
+    Writer::Options options;
+    options.bufferBytes = chunkSize;
+    options.buffers = copyBuffers;
+    options.reader = [&hash] (const char* data, size_t size) { hash.update (data, size); };
+    options.keepOutOfCache = true;
+    auto output = std::make_unique<Writer> (copy, Writer::Start::empty, options);
 
     if (! output->openedOk())
     {
@@ -80,20 +97,16 @@ bool verifyInstaller (DownloadQueue& queue, int id)
         return false;
     }
 
-    platform::Sha256 hash;
-    juce::HeapBlock<char> buffer (chunkSize);
     juce::int64 total = 0;
     auto copied = true;
 
-    for (int count; (count = input.read (buffer.get(), chunkSize)) > 0;)
+    for (juce::int64 count; (count = input.read (output->space(), output->spaceSize())) > 0;)
     {
-        hash.update (buffer.get(), (size_t) count);
         total += count;
-        copied = copied && output->write (buffer.get(), (size_t) count);
+        copied = output->commit ((size_t) count) && copied;
     }
 
-    output->flush();
-    copied = copied && output->getStatus().wasOk();
+    copied = output->flush() && copied;
     output.reset();
 
     auto digest = platform::Sha256::toHex (hash.finish());

@@ -16,9 +16,9 @@ struct SignatureCheck
 SignatureCheck checkInstallerSignature (const juce::File& installer);
 
 /** The second step of a job: the file on disk must have the catalogue's exact size and
-    SHA-256 (read once, in 1 MiB pieces); "pkg" installers also pass the signature rule.
-    The bytes are copied as they are hashed to verifiedCopyOf, which is what the installer
-    step starts. A mismatching or refused file is deleted. True lets the installer run.
+    SHA-256 (read once); "pkg" installers also pass the signature rule. The bytes are copied
+    as they are hashed to verifiedCopyOf, which is what the installer step starts. A
+    mismatching or refused file is deleted. True lets the installer run.
 */
 bool verifyInstaller (DownloadQueue& queue, int id);
 

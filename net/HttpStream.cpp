@@ -90,8 +90,15 @@ struct HttpStream::Transfer
     juce::StringPairArray headers;
     bool sawLocation = false;
 
-    std::vector<char> buffer;
-    size_t readPosition = 0;
+    // While a read waits, the body goes straight into the reader's memory. A piece that does
+    // not fit waits inside libcurl (the transfer pauses) for the next read; only a read smaller
+    // than one piece leaves bytes over, which wait here.
+    char* target = nullptr;
+    size_t targetSpace = 0;
+    size_t targetFilled = 0;
+    std::vector<char> spill;
+    size_t spillPosition = 0;
+    bool paused = false;
     juce::int64 bodyBytes = 0;
 
     Transfer() : easy (curl_easy_init()), multi (curl_multi_init()) {}
@@ -110,7 +117,7 @@ struct HttpStream::Transfer
         curl_slist_free_all (headerList);
     }
 
-    size_t available() const { return buffer.size() - readPosition; }
+    size_t spilled() const { return spill.size() - spillPosition; }
 
     void markActivity() { lastActivityMs = juce::Time::getMillisecondCounter(); }
 
@@ -191,6 +198,15 @@ struct HttpStream::Transfer
     {
         auto& self = *static_cast<Transfer*> (context);
         auto length = size * count;
+        self.headDone = true;
+
+        // A piece that does not fit beside what this read already has waits inside libcurl
+        // for the next read, which takes it straight into its own memory.
+        if (length > self.targetSpace - self.targetFilled && (self.targetFilled > 0 || self.target == nullptr))
+        {
+            self.paused = true;
+            return CURL_WRITEFUNC_PAUSE;
+        }
 
         if (self.bodyBytes + (juce::int64) length > self.maxBodyBytes)
         {
@@ -199,10 +215,61 @@ struct HttpStream::Transfer
         }
 
         self.markActivity();
-        self.headDone = true;
-        self.buffer.insert (self.buffer.end(), data, data + length);
         self.bodyBytes += (juce::int64) length;
+
+        auto direct = std::min (length, self.targetSpace - self.targetFilled);
+
+        if (direct > 0)
+        {
+            std::memcpy (self.target + self.targetFilled, data, direct);
+            self.targetFilled += direct;
+        }
+
+        // Only a read smaller than one piece leaves bytes over.
+        self.spill.insert (self.spill.end(), data + direct, data + length);
         return length;
+    }
+
+    // Copies what earlier reads left over, or lets the body arrive straight into the destination.
+    size_t readInto (char* destination, size_t space)
+    {
+        if (auto fromSpill = std::min (spilled(), space); fromSpill > 0)
+        {
+            std::memcpy (destination, spill.data() + spillPosition, fromSpill);
+            spillPosition += fromSpill;
+
+            if (spillPosition == spill.size())
+            {
+                spill.clear();
+                spillPosition = 0;
+            }
+
+            return fromSpill;
+        }
+
+        target = destination;
+        targetSpace = space;
+        targetFilled = 0;
+
+        // The wait for the next byte starts now, however long the caller took since the last read.
+        markActivity();
+
+        if (paused)
+        {
+            paused = false;
+
+            // libcurl hands the piece it kept back from within this call.
+            if (auto resumed = curl_easy_pause (easy, CURLPAUSE_CONT); resumed != CURLE_OK)
+            {
+                done = true;
+                result = resumed;
+            }
+        }
+
+        runUntil ([this] { return targetFilled > 0 || spilled() > 0; });
+        target = nullptr;
+        targetSpace = 0;
+        return targetFilled;
     }
 
     void collectFinished()
@@ -441,21 +508,9 @@ int HttpStream::read (void* destination, int maxBytes)
         return -1;
 
     auto& t = *transfer;
-    t.runUntil ([&t] { return t.available() > 0; });
 
-    if (auto count = (int) std::min (t.available(), (size_t) maxBytes); count > 0)
-    {
-        std::memcpy (destination, t.buffer.data() + t.readPosition, (size_t) count);
-        t.readPosition += (size_t) count;
-
-        if (t.readPosition == t.buffer.size())
-        {
-            t.buffer.clear();
-            t.readPosition = 0;
-        }
-
-        return count;
-    }
+    if (auto count = t.readInto (static_cast<char*> (destination), (size_t) maxBytes); count > 0)
+        return (int) count;
 
     if (t.result == CURLE_OK)
         return 0;

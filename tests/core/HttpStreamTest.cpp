@@ -2,6 +2,9 @@
 #include "net/HttpStream.h"
 #include "tools/store/Replies.h"
 
+#include <condition_variable>
+#include <mutex>
+
 namespace velm::test
 {
 namespace
@@ -57,6 +60,107 @@ TEST_F (HttpStreamTest, StatusAndHeadersComeBeforeTheBodyIsPulledInPieces)
     EXPECT_EQ (count, 0);
     EXPECT_EQ (received, file.substr (1000));
     EXPECT_EQ (server.requests().back().headers.find ("Range")->second, "bytes=1000-");
+}
+
+// The body's pieces arrive straight in the reader's memory, or wait when they do not fit:
+// whatever the reader asks for at a time, it gets every byte once, in order.
+TEST_F (HttpStreamTest, EveryReadSizeGetsTheWholeBodyInOrder)
+{
+    const auto body = pattern (600000);
+    server.route ("GET", "/announced", [body] (const httplib::Request&, httplib::Response& response) {
+        response.set_content (body, "application/octet-stream");
+    });
+    server.route ("GET", "/chunked", [body] (const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider ("application/octet-stream",
+                                               [body] (size_t offset, httplib::DataSink& sink) {
+                                                   if (offset >= body.size())
+                                                       sink.done();
+                                                   else
+                                                       sink.write (body.data() + offset,
+                                                                   std::min<size_t> (40000, body.size() - offset));
+                                                   return true;
+                                               });
+    });
+
+    for (auto* path : { "/announced", "/chunked" })
+    {
+        for (int size : { 1, 1000, 16384, 100000, 262144 })
+        {
+            SCOPED_TRACE (juce::String (path) + ", reads of " + juce::String (size));
+            HttpStream stream (get (path));
+            ASSERT_TRUE (stream.open());
+
+            std::string received;
+            std::vector<char> piece ((size_t) size);
+            int count = 0;
+
+            while ((count = stream.read (piece.data(), size)) > 0)
+            {
+                ASSERT_LE (count, size);
+                received.append (piece.data(), (size_t) count);
+            }
+
+            EXPECT_EQ (count, 0);
+            EXPECT_TRUE (received == body) << received.size() << " bytes";
+        }
+    }
+}
+
+// The time-out is the site's silence while a read waits: a reader that took longer than it
+// between two reads has not seen the site stall.
+TEST_F (HttpStreamTest, SlowReaderIsNotAStalledSite)
+{
+    const auto body = pattern (300000);
+    std::mutex lock;
+    std::condition_variable changed;
+    bool released = false;
+
+    // The first 1000 bytes at once, the rest once released.
+    auto provide = [&] (size_t offset, httplib::DataSink& sink) {
+        if (offset >= body.size())
+        {
+            sink.done();
+            return true;
+        }
+
+        if (offset > 0)
+        {
+            std::unique_lock<std::mutex> guard (lock);
+            changed.wait_for (guard, std::chrono::seconds (20), [&] { return released; });
+        }
+
+        return sink.write (body.data() + offset, offset == 0 ? 1000 : body.size() - offset);
+    };
+    server.route ("GET", "/file", [&] (const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider ("application/octet-stream", provide);
+    });
+
+    auto request = get ("/file");
+    request.timeoutMs = 500;
+    HttpStream stream (request);
+    ASSERT_TRUE (stream.open());
+
+    std::vector<char> piece (1000);
+    ASSERT_EQ (stream.read (piece.data(), 1000), 1000);
+
+    // The reader is busy elsewhere for longer than the time-out; the rest comes only afterwards.
+    juce::Thread::sleep (1000);
+
+    {
+        std::lock_guard<std::mutex> guard (lock);
+        released = true;
+    }
+
+    changed.notify_all();
+
+    size_t total = 1000;
+    int count = 0;
+
+    while ((count = stream.read (piece.data(), (int) piece.size())) > 0)
+        total += (size_t) count;
+
+    EXPECT_EQ (count, 0) << stream.getError();
+    EXPECT_EQ (total, body.size());
 }
 
 TEST_F (HttpStreamTest, BodyAboveTheLimitFailsTheExchange)

@@ -600,6 +600,52 @@ TEST_F (InstallerStepsTest, MismatchingFilesAreDeletedAndRetryStartsFromScratch)
     }
 }
 
+// An installer many times larger than the buffers of the transfer and of the check: every
+// byte goes through each step in order, what runs is byte for byte what was published, and a
+// change far into the file is still caught.
+TEST_F (InstallerStepsTest, LargeInstallerIsFetchedCheckedAndCopiedByteForByte)
+{
+    served = patternBytes ((9 << 20) + 12345);
+    home.folder().getChildFile ("served.bin").deleteFile();
+    setBuild (served);
+
+    juce::MemoryBlock copied;
+    auto values = settings.snapshot();
+    DownloadQueue::Steps steps;
+    steps.download = [&] (DownloadQueue& q, int id) { return transferInstaller (q, id, auth, values, timings); };
+    steps.verify = [&] (DownloadQueue& q, int id)
+    {
+        if (verifyInstaller (q, id))
+        {
+            verifiedCopyOf (*product.build).loadFileAsData (copied);
+            q.apply (id, [] (DownloadJob& j) { j.state = State::Finished; j.statusText = "verified"; });
+        }
+
+        return false;
+    };
+    queue = std::make_unique<DownloadQueue> (steps, 5);
+
+    auto job = waitUntilSettled (queue->enqueue (product, true));
+    EXPECT_EQ (job.statusText, "verified");
+    EXPECT_TRUE (copied == served);
+    juce::MemoryBlock downloaded;
+    finalFile().loadFileAsData (downloaded);
+    EXPECT_TRUE (downloaded == served);
+
+    // The kept installer has the right size, so it goes straight to the check.
+    static_cast<char*> (downloaded.getData())[downloaded.getSize() - 100] ^= 0x20;
+    finalFile().replaceWithData (downloaded.getData(), downloaded.getSize());
+    store.clearLog();
+    copied.reset();
+
+    auto changed = waitUntilSettled (queue->enqueue (product, true));
+    EXPECT_EQ (changed.state, State::Failed);
+    EXPECT_EQ (changed.statusText, "The download did not match what 127.0.0.1 published, so it was deleted and not installed. Try again.");
+    EXPECT_TRUE (fileRequests().empty());
+    EXPECT_FALSE (finalFile().exists());
+    EXPECT_FALSE (verifiedCopyOf (*product.build).exists());
+}
+
 TEST_F (InstallerStepsTest, UnsignedPackageWaitsForConfirmationAndOthersAreRefused)
 {
     setBuild (served, "pkg");
