@@ -355,6 +355,8 @@ juce::var MainComponent::componentMap()
                                                               viewport.getMaximumVisibleHeight()),
                                items);
 
+    ComponentMap::collectDialogs (*this, items);
+
     auto* panel = new juce::DynamicObject();
     panel->setProperty ("open", panelOpen);
     panel->setProperty ("slug", panelOpen ? productPanel.shownSlug() : juce::String());
