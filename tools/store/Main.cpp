@@ -6,11 +6,13 @@
 #include "tools/store/DownloadRoutes.h"
 #include "tools/store/EventRoutes.h"
 #include "tools/store/Store.h"
+#include "tools/store/TestControls.h"
 #include "tools/store/UpdateRoutes.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <thread>
 
@@ -25,10 +27,15 @@ void requestStop (int)
 
 int usage()
 {
-    std::cerr << "usage: velm-store [--port N] [--home FOLDER] [--auto-approve[=staff]]\n"
+    std::cerr << "usage: velm-store [--port N] [--home FOLDER] [--auto-approve[=staff]] [--request-log FILE]\n"
+                 "                  [--test-controls]\n"
                  "Serves the demo store on https://localhost:N (default 8443), bound to 127.0.0.1.\n"
                  "--auto-approve: the sign-in page signs the demo user in without asking;\n"
-                 "--auto-approve=staff: the demo staff member, who can also unlock the staff console.\n";
+                 "--auto-approve=staff: the demo staff member, who can also unlock the staff console.\n"
+                 "--request-log FILE: one line per request received, \"METHOD path?query\", as it arrives.\n"
+                 "--test-controls: for test scripts, POST /test-control/publish {\"slug\", \"version\"}\n"
+                 "  publishes a new build of a product, /test-control/throttle {\"bytes_per_second\"}\n"
+                 "  slows installer files down (0: full speed).\n";
     return 2;
 }
 } // namespace
@@ -38,6 +45,8 @@ int main (int argc, char** argv)
     velm::store::StoreOptions options;
     options.port = 8443;
     velm::store::AuthOptions auth;
+    std::string requestLog;
+    auto testControls = false;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -66,6 +75,14 @@ int main (int argc, char** argv)
         {
             options.home = home;
         }
+        else if (auto* file = value ("--request-log"))
+        {
+            requestLog = file;
+        }
+        else if (argument == "--test-controls")
+        {
+            testControls = true;
+        }
         else
         {
             return usage();
@@ -85,7 +102,8 @@ int main (int argc, char** argv)
     velm::store::addCatalogueRoutes (store, origin);
     velm::store::addAuthRoutes (store, origin, auth);
     velm::store::addAdminRoutes (store, desk);
-    velm::store::addDownloadRoutes (store, origin);
+    auto rate = std::make_shared<velm::store::TransferRate>();
+    velm::store::addDownloadRoutes (store, origin, velm::store::checkAccessToken, rate);
     velm::store::addEventRoutes (store, std::make_shared<velm::store::EventLog>(), true);
     velm::store::addArtworkRoutes (store);
 
@@ -93,6 +111,27 @@ int main (int argc, char** argv)
     {
         std::cerr << "velm-store: could not sign the demo update with the key in " << store.home() << "\n";
         return 1;
+    }
+
+    if (testControls)
+        velm::store::addTestControls (store, rate);
+
+    std::ofstream requests;
+
+    if (! requestLog.empty())
+    {
+        requests.open (requestLog, std::ios::app);
+
+        if (! requests)
+        {
+            std::cerr << "velm-store: could not write the request log " << requestLog << "\n";
+            return 1;
+        }
+
+        store.observeRequests ([&requests] (const velm::store::LoggedRequest& request) {
+            requests << request.method << " " << request.path << (request.query.empty() ? "" : "?") << request.query
+                     << std::endl;
+        });
     }
 
     if (! store.start())
@@ -111,5 +150,6 @@ int main (int argc, char** argv)
         std::this_thread::sleep_for (std::chrono::milliseconds (200));
 
     store.stop();
+    store.observeRequests ({});
     return 0;
 }
