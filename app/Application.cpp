@@ -121,7 +121,7 @@ void Application::bringWindowForward()
     mainWindow->toFront (true);
 }
 
-// With "--snapshot=", SIGUSR1 writes the snapshots again at once, so a script that drives
+// With "--snapshot=", SIGUSR1 writes the component map again at once, so a script that drives
 // the window from outside can read where its parts are after every step.
 void Application::watchSnapshotRequests (ui::MainComponent& main)
 {
@@ -137,12 +137,13 @@ void Application::watchSnapshotRequests (ui::MainComponent& main)
             juce::MessageManager::callAsync ([window, folder]
             {
                 if (window != nullptr)
-                    window->saveSnapshots (folder);
+                    window->saveComponentMap (folder);
             });
         });
 
         if (snapshotRequests->isWatching())
-            juce::Logger::writeToLog ("snapshots: SIGUSR1 writes them again into " + folder.getFullPathName());
+            juce::Logger::writeToLog ("snapshots: SIGUSR1 writes the component map again into "
+                                      + folder.getFullPathName());
 
         return;
     }

@@ -94,17 +94,19 @@ start_program () {
         sleep 0.1
     done
     [ -n "$run_log" ] || fail "the program started no log of its own"
-    await_log "snapshots: SIGUSR1 writes them again into $shots"
+    await_log "snapshots: SIGUSR1 writes the component map again into $shots"
 }
 
 # Eight seconds after start the program offers the store's release of itself; the user says
-# "Later" for now. Nothing else is touched before, so the offer never lands between clicks.
+# "Later" for now. Nothing else is touched before, so the offer never lands between clicks;
+# nor until the snapshot that "--snapshot=" writes 16 s after start is done.
 decline_update_offer () {
     await_shown 30 dialog button "Later" "Update Orvo Velm"
     expect dialog button "Install and restart" "Update Orvo Velm"
     picture update-offer
     click dialog button "Later" "Update Orvo Velm"
     await "the offer to close" 10 offer_closed
+    await_log "snapshots: written into $shots"
 }
 offer_closed () { settled_map; ! shows dialog button "Later" "Update Orvo Velm"; }
 
@@ -144,8 +146,6 @@ expect_installed () {
         || fail "$name: no uninstall entry for $version"
 }
 
-panel_shows () { settled_map; [ "$(window_map panel "$shots/components.json")" = "$1" ]; }
-page_is () { settled_map; [ "$(window_map page "$shots/components.json")" = "$1" ]; }
 prompt_closed () { settled_map; ! shows dialog button "Keep going" "Quit Orvo Velm?"; }
 
 # The inbox is a call-out box, a window of the program's own beside the main one.
@@ -243,6 +243,8 @@ await_log "sign-in: done"
 
 step "signed in: welcome back, the owned products and the Beta tab"
 acknowledge_daily_notice
+# The library's tab brings the page back to its top, where the greeting is.
+click header tab Library
 await_shown 20 page button "Check for updates"
 expect header control Account
 expect header tab Beta
@@ -297,6 +299,14 @@ settled_map
 picture panel-after-uninstall
 click panel button Close
 await "the panel to close" 10 panel_shows ""
+
+step "after a refresh the library offers the uninstalled product again"
+mark=$(request_count)
+click page button "Check for updates"
+await "a refresh of the catalogue" 20 requested_since "$mark" "^GET /wp-json/orvo/v1/velm/manifest\?"
+acknowledge_daily_notice
+await_shown 20 page button Install "Velm Verb"
+picture uninstalled
 
 step "open the inbox from the bell: the badge clears"
 picture before-inbox

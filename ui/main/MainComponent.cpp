@@ -336,6 +336,14 @@ void MainComponent::saveSnapshots (const juce::File& folder)
         writePng (picture, folder.getChildFile ("inbox.png"));
     }
 
+    saveComponentMap (folder);
+}
+
+void MainComponent::saveComponentMap (const juce::File& folder)
+{
+    if (! folder.createDirectory())
+        return;
+
     auto text = juce::JSON::toString (componentMap());
     writeFile (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()), folder.getChildFile ("components.json"));
 }

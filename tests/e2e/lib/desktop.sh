@@ -7,6 +7,7 @@
 #   watched    the program's process id (wait.sh)
 #   shots      the program's --snapshot= folder
 #   pictures   where picture() puts its screenshots
+# and may define fail() anew after sourcing.
 here_desktop=$(dirname "${BASH_SOURCE[0]}")
 window_map () { python3 "$here_desktop/window-map.py" "$@"; }
 
@@ -113,6 +114,11 @@ expect_no () {
     ! shows "$@" || fail "the window still shows the $2 '$3'${4:+ in $4}"
 }
 
+# page_is NAME / panel_shows SLUG: the settled window shows that page, or the product panel of
+# that product ("" for none), for await.
+page_is () { settled_map; [ "$(window_map page "$shots/components.json")" = "$1" ]; }
+panel_shows () { settled_map; [ "$(window_map panel "$shots/components.json")" = "$1" ]; }
+
 # await_shown SECONDS AREA KIND NAME [IN]: settled maps until the item shows.
 await_shown () {
     local tenths=$(( $1 * 2 )); shift
@@ -125,12 +131,28 @@ await_shown () {
     fail "the window never showed the $2 '$3'${4:+ in $4}"
 }
 
+# press_at X Y: the pointer moves there and the button goes down and up again, held as long
+# as a person holds it. JUCE loses a click whose press and release both arrive while its
+# message thread is busy (a snapshot being written, a page being built), never one held.
+press_at () {
+    move_to "$1" "$2"
+    xdotool mousedown 1 sleep 0.15 mouseup 1
+}
+
+# move_to X Y: the pointer moves there; "--sync" waits for the move, and would wait in vain
+# for a pointer that is there already.
+move_to () {
+    local here
+    here=$(xdotool getmouselocation | sed -n 's/^x:\([0-9]*\) y:\([0-9]*\) .*/\1 \2/p')
+    [ "$here" = "$1 $2" ] || xdotool mousemove --sync "$1" "$2"
+}
+
 # click AREA KIND NAME [IN]: moves the pointer to the item of the last map and clicks it.
 click () {
     local x y
     read -r x y < <(window_map find "$shots/components.json" "$@") \
         || { window_map names "$shots/components.json" >&2; fail "nothing to click: no $2 '$3'${4:+ in $4}"; }
-    xdotool mousemove --sync "$x" "$y" click 1
+    press_at "$x" "$y"
 }
 
 # click_top AREA KIND NAME [IN]: clicks near the top of the item, away from its buttons.
@@ -145,7 +167,7 @@ click_top () {
 click_at () {
     local width height left top
     read -r width height left top < <(window_map screen "$shots/components.json")
-    xdotool mousemove --sync $((left + $1)) $((top + $2)) click 1
+    press_at $((left + $1)) $((top + $2))
 }
 
 # point_at_window: the pointer rests in the middle of the window (wheel turns and key
@@ -153,7 +175,7 @@ click_at () {
 point_at_window () {
     local width height left top
     read -r width height left top < <(window_map screen "$shots/components.json")
-    xdotool mousemove --sync $((left + width / 2)) $((top + height / 2 + 60))
+    move_to $((left + width / 2)) $((top + height / 2 + 60))
 }
 
 # scroll_to AREA KIND NAME [IN]: turns the wheel over the page until the item is in sight,
