@@ -24,6 +24,7 @@ tour_home=""
 
 cleanup () {
     [ -n "$watched" ] && kill "$watched" 2>/dev/null || true
+    [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     stop_store
     wait 2>/dev/null || true
@@ -66,10 +67,14 @@ source tests/e2e/lib/desktop.sh
 fail () { echo "run.sh: $1 (pictures so far in $pictures)"; exit 1; }
 
 echo "No display: running the client under Xvfb ($DISPLAY); pictures go to $pictures"
+# As on a desktop: without a window manager, what a closed alert covered stays unpainted.
+start_window_manager "$tour_home"
 shots="$tour_home/shots"
 ./build/orvo-velm "--snapshot=$shots" > "$tour_home/client.log" 2>&1 &
 watched=$!
 wait_for_log "snapshots: SIGUSR1" "$XDG_DATA_HOME/Orvonic/Orvo Velm/Logs" 30 > /dev/null || fail "the client did not start"
+
+offer_closed () { settled_map; ! shows dialog button Later "Update Orvo Velm"; }
 
 # keep NAME: a screenshot of the window as NAME.png.
 keep () {
@@ -82,6 +87,7 @@ keep () {
 # The client offers its own update 8 s after start: "Later", then the tour.
 await_shown 30 dialog button Later "Update Orvo Velm"
 click dialog button Later "Update Orvo Velm"
+await "the offer to close" 10 offer_closed
 # Nothing more until the snapshot that "--snapshot=" writes 16 s after start is done.
 wait_for_log "snapshots: written" "$XDG_DATA_HOME/Orvonic/Orvo Velm/Logs" 30 > /dev/null \
     || fail "the client wrote no snapshot"
