@@ -25,7 +25,7 @@ finish () {
     if [ "$status" -ne 0 ] && [ -n "$watched" ] && [ -s "$shots/components.json" ]; then
         picture "failed-at-step-$step_number" 2>/dev/null || true
     fi
-    [ -n "$watched" ] && kill "$watched" 2>/dev/null
+    [ -z "$watched" ] || kill "$watched" 2>/dev/null || true
     stop_store
     stop_window_manager
     wait 2>/dev/null || true
@@ -169,11 +169,12 @@ click_sign_out () {
 secrets_left () { ls "$data/secrets" 2>/dev/null | grep -v '^key$' || true; }
 no_secrets_left () { [ -z "$(secrets_left)" ]; }
 
-# The badge of the inbox bell sits at the bell's top right; amber while messages are unread.
+# The badge of the inbox bell sits at the bell's top right, amber while messages are unread:
+# a point of it right of its number, 9 px above the bell's middle.
 badge_colour () {
     local x y width height
     read -r x y width height < <(window_map rect "$shots/components.json" header control Messages)
-    pixel "$1" $((x + width / 2 + 9)) $((y + 3))
+    pixel "$1" $((x + width / 2 + 14)) $((y + height / 2 - 9))
 }
 is_amber () { local r g b; read -r r g b <<< "$1"; [ "$r" -gt 200 ] && [ "$b" -lt 140 ] && [ $((r - b)) -gt 100 ]; }
 
@@ -341,7 +342,7 @@ start_program
 
 step "start again: the setting held"
 decline_update_offer
-settled_map
+acknowledge_daily_notice
 expect header control Account
 click header tab Settings
 await "the settings page" 10 page_is settings
