@@ -23,6 +23,7 @@ Application::Application (std::unique_ptr<platform::SingleInstance> instanceLock
 
 Application::~Application()
 {
+    snapshotRequests.reset();
     mainWindow.reset();
     state.reset();
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
@@ -82,7 +83,10 @@ void Application::initialise (const juce::String&)
 
     if (mainWindow != nullptr)
         if (auto* main = dynamic_cast<ui::MainComponent*> (mainWindow->getContentComponent()))
+        {
             CommandLine::applyStartupOptions (getCommandLineParameterArray(), *state, *main);
+            watchSnapshotRequests (*main);
+        }
 
     updater::setPresenter (std::make_unique<ui::UpdateDialogs>());
     updater::start();
@@ -90,6 +94,7 @@ void Application::initialise (const juce::String&)
 
 void Application::shutdown()
 {
+    snapshotRequests.reset();
     singleInstance.reset();
     mainWindow.reset();
     state.reset();
@@ -114,6 +119,34 @@ void Application::bringWindowForward()
         mainWindow->setMinimised (false);
 
     mainWindow->toFront (true);
+}
+
+// With "--snapshot=", SIGUSR1 writes the component map again at once, so a script that drives
+// the window from outside can read where its parts are after every step.
+void Application::watchSnapshotRequests (ui::MainComponent& main)
+{
+    for (auto& option : StartupOption::find (getCommandLineParameterArray()))
+    {
+        if (option.kind != StartupOption::Kind::Snapshot)
+            continue;
+
+        auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (option.value);
+        juce::Component::SafePointer<ui::MainComponent> window (&main);
+        snapshotRequests = std::make_unique<platform::UserSignal> ([window, folder]
+        {
+            juce::MessageManager::callAsync ([window, folder]
+            {
+                if (window != nullptr)
+                    window->saveComponentMap (folder);
+            });
+        });
+
+        if (snapshotRequests->isWatching())
+            juce::Logger::writeToLog ("snapshots: SIGUSR1 writes the component map again into "
+                                      + folder.getFullPathName());
+
+        return;
+    }
 }
 
 void Application::anotherInstanceStarted (const juce::String& commandLine)

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "state/AppState.h"
 #include "platform/SingleInstance.h"
+#include "platform/UserSignal.h"
 #include "ui/look/VelmLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -11,6 +12,11 @@
 
 namespace velm
 {
+namespace ui
+{
+class MainComponent;
+}
+
 /** The program's entry point and the owner of everything else. Message thread only. */
 class Application final : public juce::JUCEApplication
 {
@@ -40,6 +46,7 @@ public:
 private:
     void bringWindowForward();
     void askBeforeQuitting (int activeJobs);
+    void watchSnapshotRequests (ui::MainComponent& main);
 
     ui::VelmLookAndFeel lookAndFeel;
     std::unique_ptr<juce::FileLogger> logger;
@@ -47,6 +54,7 @@ private:
     std::unique_ptr<MainWindow> mainWindow;
     bool quitConfirmed = false;
     std::unique_ptr<platform::SingleInstance> singleInstance;
+    std::unique_ptr<platform::UserSignal> snapshotRequests;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Application)
 };

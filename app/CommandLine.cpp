@@ -45,8 +45,12 @@ std::function<void()> actionFor (const StartupOption& option, AppState& state, u
             auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (value);
             return [window, folder]
             {
-                if (window != nullptr)
-                    window->saveSnapshots (folder);
+                if (window == nullptr)
+                    return;
+
+                window->saveSnapshots (folder);
+                // Scripts that drive the window wait for this: input during the writing is lost.
+                juce::Logger::writeToLog ("snapshots: written into " + folder.getFullPathName());
             };
         }
         case Kind::SignIn:

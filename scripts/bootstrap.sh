@@ -12,7 +12,7 @@ packages=(
     libsecret-1-dev libgif-dev
     libgtest-dev libgmock-dev libcpp-httplib-dev
     clang libclang-rt-14-dev
-    xvfb xauth
+    xvfb xauth xdotool imagemagick twm
     dbus-daemon gnome-keyring libglib2.0-bin python3-gi gir1.2-glib-2.0
     dpkg-dev lintian xdg-utils desktop-file-utils gtk-update-icon-cache
 )

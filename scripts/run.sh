@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Starts the local store and opens the client against it.
-# With no display the client runs under Xvfb and leaves pictures of its window in
-# ./snapshots (or the folder given as the first argument) instead.
+# With no display the client runs under Xvfb in a throwaway home instead and leaves pictures
+# in ./snapshots (or the folder given as the first argument): the library signed out, the
+# downloads and settings pages, then, signed in through a stand-in browser, the library and
+# the beta page.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -15,35 +17,33 @@ if [ ! -f build/build.ninja ]; then
 fi
 ninja -C build orvo-velm velm-store
 
-store_log="$root/build/velm-store.log"
-./build/tools/store/velm-store --auto-approve > "$store_log" 2>&1 &
-store_pid=$!
-client_pid=""
+source tests/e2e/lib/wait.sh
+source tests/e2e/lib/store.sh
 xvfb_pid=""
+tour_home=""
 
 cleanup () {
-    [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null || true
+    [ -n "$watched" ] && kill "$watched" 2>/dev/null || true
+    [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    kill "$store_pid" 2>/dev/null || true
+    stop_store
     wait 2>/dev/null || true
+    [ -n "$tour_home" ] && rm -rf "$tour_home"
 }
 trap cleanup EXIT
 
-for _ in $(seq 1 100); do
-    curl -s --cacert build/store-state/ca.pem https://localhost:8443/wp-json/orvo/v1/velm/ping > /dev/null && break
-    kill -0 "$store_pid" 2>/dev/null || { cat "$store_log"; echo "The local store did not start."; exit 1; }
-    sleep 0.1
-done
-echo "Local store: https://localhost:8443 (log: $store_log)"
+# Only one store may serve the program's origin on this machine: this waits for any other.
+start_store "$root/build/tools/store/velm-store" "$root/build"
+echo "Local store: https://localhost:8443 (log: $root/build/store.log)"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     ./build/orvo-velm "$@"
     exit 0
 fi
 
-shots=$(realpath -m "${1:-$root/snapshots}")
-mkdir -p "$shots"
-rm -f "$shots"/*.png
+pictures=$(realpath -m "${1:-$root/snapshots}")
+mkdir -p "$pictures"
+rm -f "$pictures"/*.png "$pictures"/components.json
 
 # Xvfb picks a free display number itself and writes it to the pipe.
 fifo=$(mktemp -u)
@@ -53,21 +53,70 @@ xvfb_pid=$!
 read -r display < "$fifo"
 rm -f "$fifo"
 export DISPLAY=":$display"
+unset DBUS_SESSION_BUS_ADDRESS
 
-echo "No display: running the client under Xvfb ($DISPLAY); pictures go to $shots"
-./build/orvo-velm "--snapshot=$shots" &
-client_pid=$!
+# A home of its own, so the tour signs nobody's own profile in or out.
+tour_home=$(mktemp -d)
+export HOME="$tour_home" XDG_DATA_HOME="$tour_home/.local/share" XDG_CONFIG_HOME="$tour_home/.config"
+export XDG_RUNTIME_DIR="$tour_home/run"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export PATH="$root/tests/e2e/lib/browser:$PATH"
+export VELM_BROWSER_LOG="$tour_home/browser.log" VELM_STORE_CA="$root/build/store-state/ca.pem"
+export VELM_STORE_ORIGIN="https://localhost:8443"
+source tests/e2e/lib/desktop.sh
+fail () { echo "run.sh: $1 (pictures so far in $pictures)"; exit 1; }
 
-for _ in $(seq 1 600); do
-    [ -s "$shots/window.png" ] && break
-    kill -0 "$client_pid" 2>/dev/null || break
-    sleep 0.1
+echo "No display: running the client under Xvfb ($DISPLAY); pictures go to $pictures"
+# As on a desktop: without a window manager, what a closed alert covered stays unpainted.
+start_window_manager "$tour_home"
+shots="$tour_home/shots"
+./build/orvo-velm "--snapshot=$shots" > "$tour_home/client.log" 2>&1 &
+watched=$!
+wait_for_log "snapshots: SIGUSR1" "$XDG_DATA_HOME/Orvonic/Orvo Velm/Logs" 30 > /dev/null || fail "the client did not start"
+
+offer_closed () { settled_map; ! shows dialog button Later "Update Orvo Velm"; }
+
+# keep NAME: a screenshot of the window as NAME.png.
+keep () {
+    local width height left top
+    read -r width height left top < <(window_map screen "$shots/components.json")
+    import -window root -crop "${width}x${height}+${left}+${top}" +repage "$pictures/$1.png"
+    echo "  $pictures/$1.png"
+}
+
+# The client offers its own update 8 s after start: "Later", then the tour.
+await_shown 30 dialog button Later "Update Orvo Velm"
+click dialog button Later "Update Orvo Velm"
+await "the offer to close" 10 offer_closed
+# Nothing more until the snapshot that "--snapshot=" writes 16 s after start is done.
+wait_for_log "snapshots: written" "$XDG_DATA_HOME/Orvonic/Orvo Velm/Logs" 30 > /dev/null \
+    || fail "the client wrote no snapshot"
+# That snapshot is the client's own picture of its window at twice its size.
+for picture in window plugins inbox; do
+    [ ! -s "$shots/$picture.png" ] || { cp "$shots/$picture.png" "$pictures/"; echo "  $pictures/$picture.png"; }
 done
-
-if [ -s "$shots/window.png" ]; then
-    sleep 1
-    echo "Saved: $(ls "$shots"/*.png | tr '\n' ' ')"
-else
-    echo "The client did not save a picture of its window."
-    exit 1
+settled_map
+if shows dialog button OK "Velm Mod is coming"; then
+    click dialog button OK "Velm Mod is coming"
 fi
+await_shown 20 page tile velm-drift
+keep library
+
+click header tab Downloads
+await "the downloads page" 10 page_is downloads
+keep downloads
+click header tab Settings
+await "the settings page" 10 page_is settings
+keep settings
+
+click header tab Library
+await "the library page" 10 page_is library
+click header button "Sign in"
+await_shown 30 page button "Check for updates"
+keep library-signed-in
+click header tab Beta
+await_shown 10 page tile velm-lab
+keep beta
+
+cp "$shots/components.json" "$pictures/components.json"
+echo "Beside them, components.json says where the beta page's parts are."

@@ -8,7 +8,9 @@
 
 #include <openssl/hmac.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace velm::store
 {
@@ -105,7 +107,8 @@ bool writeDemoInstallers (const Store& store)
     return ok;
 }
 
-void sendFile (const httplib::Request& request, httplib::Response& response, const juce::File& file)
+void sendFile (const httplib::Request& request, httplib::Response& response, const juce::File& file,
+               std::shared_ptr<const TransferRate> rate)
 {
     auto size = file.getSize();
     juce::int64 offset = 0;
@@ -134,9 +137,16 @@ void sendFile (const httplib::Request& request, httplib::Response& response, con
     // Chunked, so the server library leaves the range to us; read in pieces, never the whole file.
     auto stream = std::make_shared<juce::FileInputStream> (file);
     stream->setPosition (offset);
-    response.set_chunked_content_provider ("application/octet-stream", [stream] (size_t, httplib::DataSink& sink) {
+    response.set_chunked_content_provider ("application/octet-stream", [stream, rate] (size_t, httplib::DataSink& sink) {
         char buffer[65536];
-        auto count = stream->read (buffer, sizeof (buffer));
+        auto bytesPerSecond = rate != nullptr ? rate->get() : 0;
+        // A slowed file goes in tenths of a second's worth, so a change of rate acts soon.
+        auto wanted = bytesPerSecond > 0 ? juce::jlimit (1LL, (long long) sizeof (buffer), bytesPerSecond / 10)
+                                         : (long long) sizeof (buffer);
+        auto count = stream->read (buffer, (int) wanted);
+
+        if (count > 0 && bytesPerSecond > 0)
+            std::this_thread::sleep_for (std::chrono::milliseconds (count * 1000LL / bytesPerSecond));
 
         if (count > 0)
             return sink.write (buffer, (size_t) count);
@@ -146,7 +156,8 @@ void sendFile (const httplib::Request& request, httplib::Response& response, con
     });
 }
 
-void addDownloadRoutes (Store& store, const std::string& origin, AccessCheck checkAccess)
+void addDownloadRoutes (Store& store, const std::string& origin, AccessCheck checkAccess,
+                        std::shared_ptr<const TransferRate> rate)
 {
     auto links = std::make_shared<FileLinks> (origin);
     auto folder = installersFolder (store);
@@ -178,7 +189,7 @@ void addDownloadRoutes (Store& store, const std::string& origin, AccessCheck che
         sendDownloadAnswer (response, *links, *build, file);
     });
 
-    store.apiRoute ("GET", "/file", [links, folder] (const httplib::Request& request, httplib::Response& response) {
+    store.apiRoute ("GET", "/file", [links, folder, rate] (const httplib::Request& request, httplib::Response& response) {
         if (! links->isAuthentic (request))
             return reply::error (response, 403, "orvo_velm_bad_link", "This download link is not valid.");
 
@@ -191,7 +202,7 @@ void addDownloadRoutes (Store& store, const std::string& origin, AccessCheck che
         if (build == nullptr || ! folder.getChildFile (build->filename).existsAsFile())
             return reply::error (response, 404, "orvo_velm_unknown_item", "No such installer.");
 
-        sendFile (request, response, folder.getChildFile (build->filename));
+        sendFile (request, response, folder.getChildFile (build->filename), rate);
     });
 }
 } // namespace velm::store

@@ -3,12 +3,28 @@
 #include "tools/store/AuthRoutes.h"
 #include "tools/store/Store.h"
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace velm::store
 {
 /** What a route makes of a request's access token; the store's own check by default. */
 using AccessCheck = std::function<TokenCheck (const httplib::Request&)>;
+
+/** How fast the store sends installer files, changeable while a file is on its way: a test
+    that needs a download to be running for a while slows it, then lets it finish.
+*/
+class TransferRate final
+{
+public:
+    /** Bytes per second; 0 or less sends at full speed. */
+    void set (long long bytesPerSecond) { rate = bytesPerSecond; }
+    long long get() const { return rate; }
+
+private:
+    std::atomic<long long> rate { 0 };
+};
 
 /** Signed, expiring links to the demo installers. A link is
     `origin` + API base + "/file?item=<item>&expires=<unix seconds>&sig=<hex HMAC-SHA256>".
@@ -43,8 +59,10 @@ bool writeDemoInstallers (const Store& store);
     token; the others need a valid one and the demo account's right to the product.
     Files are sent with Range support (206 from an offset).
 */
-void addDownloadRoutes (Store& store, const std::string& origin, AccessCheck checkAccess = checkAccessToken);
+void addDownloadRoutes (Store& store, const std::string& origin, AccessCheck checkAccess = checkAccessToken,
+                        std::shared_ptr<const TransferRate> rate = {});
 
-/** Serves `file` for a request, honouring "Range: bytes=N-" with 206. */
-void sendFile (const httplib::Request& request, httplib::Response& response, const juce::File& file);
+/** Serves `file` for a request, honouring "Range: bytes=N-" with 206, at `rate` when given. */
+void sendFile (const httplib::Request& request, httplib::Response& response, const juce::File& file,
+               std::shared_ptr<const TransferRate> rate = {});
 } // namespace velm::store

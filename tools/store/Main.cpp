@@ -7,11 +7,13 @@
 #include "tools/store/DownloadRoutes.h"
 #include "tools/store/EventRoutes.h"
 #include "tools/store/Store.h"
+#include "tools/store/TestControls.h"
 #include "tools/store/UpdateRoutes.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <thread>
 
@@ -26,12 +28,17 @@ void requestStop (int)
 
 int usage()
 {
-    std::cerr << "usage: velm-store [--port N] [--home FOLDER] [--auto-approve[=staff]] [--extra-products N] [--no-update]\n"
+    std::cerr << "usage: velm-store [--port N] [--home FOLDER] [--auto-approve[=staff]] [--extra-products N]\n"
+                 "                  [--no-update] [--request-log FILE] [--test-controls]\n"
                  "Serves the demo store on https://localhost:N (default 8443), bound to 127.0.0.1.\n"
                  "--auto-approve: the sign-in page signs the demo user in without asking;\n"
                  "--auto-approve=staff: the demo staff member, who can also unlock the staff console;\n"
                  "--extra-products N: N more products with pictures in the catalogue, for a large one;\n"
-                 "--no-update: the update endpoint offers no newer release of the client.\n";
+                 "--no-update: the update endpoint offers no newer release of the client.\n"
+                 "--request-log FILE: one line per request received, \"METHOD path?query\", as it arrives.\n"
+                 "--test-controls: for test scripts, POST /test-control/publish {\"slug\", \"version\"}\n"
+                 "  publishes a new build of a product, /test-control/throttle {\"bytes_per_second\"}\n"
+                 "  slows installer files down (0: full speed).\n";
     return 2;
 }
 } // namespace
@@ -43,6 +50,8 @@ int main (int argc, char** argv)
     velm::store::AuthOptions auth;
     auto extraProducts = 0;
     auto offerUpdate = true;
+    std::string requestLog;
+    auto testControls = false;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -79,6 +88,14 @@ int main (int argc, char** argv)
         {
             extraProducts = std::atoi (extra);
         }
+        else if (auto* file = value ("--request-log"))
+        {
+            requestLog = file;
+        }
+        else if (argument == "--test-controls")
+        {
+            testControls = true;
+        }
         else
         {
             return usage();
@@ -98,7 +115,8 @@ int main (int argc, char** argv)
     velm::store::addCatalogueRoutes (store, origin);
     velm::store::addAuthRoutes (store, origin, auth);
     velm::store::addAdminRoutes (store, desk);
-    velm::store::addDownloadRoutes (store, origin);
+    auto rate = std::make_shared<velm::store::TransferRate>();
+    velm::store::addDownloadRoutes (store, origin, velm::store::checkAccessToken, rate);
     velm::store::addEventRoutes (store, std::make_shared<velm::store::EventLog>(), true);
     velm::store::addArtworkRoutes (store);
     velm::store::demo::setExtraProducts (extraProducts);
@@ -117,6 +135,27 @@ int main (int argc, char** argv)
         velm::store::serveRelease (store, none);
     }
 
+    if (testControls)
+        velm::store::addTestControls (store, rate);
+
+    std::ofstream requests;
+
+    if (! requestLog.empty())
+    {
+        requests.open (requestLog, std::ios::app);
+
+        if (! requests)
+        {
+            std::cerr << "velm-store: could not write the request log " << requestLog << "\n";
+            return 1;
+        }
+
+        store.observeRequests ([&requests] (const velm::store::LoggedRequest& request) {
+            requests << request.method << " " << request.path << (request.query.empty() ? "" : "?") << request.query
+                     << std::endl;
+        });
+    }
+
     if (! store.start())
     {
         std::cerr << "velm-store: could not start on 127.0.0.1:" << options.port << " with the keys in " << store.home()
@@ -133,5 +172,6 @@ int main (int argc, char** argv)
         std::this_thread::sleep_for (std::chrono::milliseconds (200));
 
     store.stop();
+    store.observeRequests ({});
     return 0;
 }

@@ -165,6 +165,12 @@ void Store::clearLog()
     log.clear();
 }
 
+void Store::observeRequests (std::function<void (const LoggedRequest&)> observer)
+{
+    std::lock_guard<std::mutex> guard (lock);
+    requestObserver = std::move (observer);
+}
+
 void Store::stallAfter (httplib::Response& response, int status, std::string body, size_t bytes)
 {
     response.status = status;
@@ -212,6 +218,9 @@ void Store::dispatch (const httplib::Request& request, httplib::Response& respon
             handler = everything;
         else if (found != routes.end())
             handler = found->second;
+
+        if (requestObserver)
+            requestObserver (log.back());
     }
 
     if (handler)

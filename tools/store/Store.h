@@ -87,6 +87,12 @@ public:
 
     void clearLog();
 
+    /** Also tells `observer` of every request as it arrives, before it is answered, in the
+        log's order: it runs on the server's threads under the log's lock, so it must not call
+        the store. An empty function stops it.
+    */
+    void observeRequests (std::function<void (const LoggedRequest&)> observer);
+
     /** Sends the head and the first `bytes` of `body`, then keeps the connection open without
         sending more until releaseStalled() or stop(); then closes it. After a release, later
         stalls close at once.
@@ -109,6 +115,7 @@ private:
     std::map<std::pair<std::string, std::string>, Handler> routes;
     Handler everything;
     std::vector<LoggedRequest> log;
+    std::function<void (const LoggedRequest&)> requestObserver;
 
     std::mutex stallLock;
     std::condition_variable stallReleased;

@@ -88,4 +88,29 @@ void ComponentMap::collect (juce::Component& root, juce::Component& area, const 
 {
     collectBelow (root, area, areaName, visibleArea.getIntersection (root.getLocalBounds()), {}, items);
 }
+
+void ComponentMap::collectDialogs (juce::Component& root, juce::Array<juce::var>& items)
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    {
+        auto* dialog = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i));
+
+        if (dialog == nullptr || ! dialog->isShowing())
+            continue;
+
+        juce::Array<juce::var> found;
+        collectBelow (*dialog, *dialog, "dialog", dialog->getLocalBounds(), dialog->getName(), found);
+        auto offset = dialog->getScreenPosition() - root.getScreenPosition();
+
+        for (auto& item : found)
+        {
+            auto* entry = item.getDynamicObject();
+            entry->setProperty ("x", (int) entry->getProperty ("x") + offset.x);
+            entry->setProperty ("y", (int) entry->getProperty ("y") + offset.y);
+            items.add (item);
+        }
+    }
+}
 } // namespace velm::ui

@@ -26,7 +26,8 @@ namespace velm::ui
         }
 
     "items" lists, in the order of the component tree (the header first, then the page, or
-    the product panel while it is open and covers the page):
+    the product panel while it is open and covers the page, then any alert window that is
+    showing, area "dialog"):
 
     | kind      | what                                    | name                    |
     |-----------|-----------------------------------------|-------------------------|
@@ -38,7 +39,8 @@ namespace velm::ui
     | "control" | any other clickable part with a title   | its title ("Messages" for the inbox bell, "Account") |
 
     Parts without a name are left out; a name may repeat (two "Close" buttons of two offers),
-    and then the order tells them apart. An item inside a tile or row carries that tile's or row's name as "in". "x", "y",
+    and then the order tells them apart. An item inside a tile or row carries that tile's or row's name as "in", a
+    button of an alert window the alert's title. "x", "y",
     "width" and "height" are the part that can be seen: clipped to every enclosing
     component, the viewport's visible area included. Hidden items and items scrolled out of
     sight are left out, so the centre of every listed rectangle can be clicked.
@@ -50,5 +52,10 @@ struct ComponentMap
     */
     static void collect (juce::Component& root, juce::Component& area, const juce::String& areaName,
                          juce::Rectangle<int> visibleArea, juce::Array<juce::var>& items);
+
+    /** Adds the buttons of every alert window on the desktop that is showing, marked "dialog",
+        at their places in `root`'s coordinates: an alert is a window of its own, wherever it is.
+    */
+    static void collectDialogs (juce::Component& root, juce::Array<juce::var>& items);
 };
 } // namespace velm::ui

@@ -357,6 +357,14 @@ void MainComponent::saveSnapshots (const juce::File& folder)
         writePng (picture, folder.getChildFile ("inbox.png"));
     }
 
+    saveComponentMap (folder);
+}
+
+void MainComponent::saveComponentMap (const juce::File& folder)
+{
+    if (! folder.createDirectory())
+        return;
+
     auto text = juce::JSON::toString (componentMap());
     writeFile (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()), folder.getChildFile ("components.json"));
 }
@@ -375,6 +383,8 @@ juce::var MainComponent::componentMap()
                                viewport.getBounds().withSize (viewport.getMaximumVisibleWidth(),
                                                               viewport.getMaximumVisibleHeight()),
                                items);
+
+    ComponentMap::collectDialogs (*this, items);
 
     auto* panel = new juce::DynamicObject();
     panel->setProperty ("open", panelOpen);

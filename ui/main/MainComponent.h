@@ -50,6 +50,11 @@ public:
     */
     void saveSnapshots (const juce::File& folder);
 
+    /** Writes "components.json" alone into the folder, made if needed: what a script that
+        drives the window needs after each step, without the time the pictures take.
+    */
+    void saveComponentMap (const juce::File& folder);
+
     /** Where the visible tabs, buttons, tiles and rows are, as "components.json" holds it. */
     juce::var componentMap();
 
