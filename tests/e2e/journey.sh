@@ -148,10 +148,8 @@ expect_installed () {
 
 prompt_closed () { settled_map; ! shows dialog button "Keep going" "Quit Orvo Velm?"; }
 
-# The inbox is a call-out box, a window of the program's own beside the main one.
-program_windows () { xdotool search --onlyvisible --pid "$watched" 2>/dev/null | wc -l; }
-inbox_open () { [ "$(program_windows)" -ge 2 ]; }
-inbox_closed () { [ "$(program_windows)" -le 1 ]; }
+inbox_open () { settled_map; shows inbox popup Messages; }
+inbox_closed () { settled_map; ! shows inbox popup Messages; }
 
 # "Sign out" is the link at the foot of the account card, the settings page's first column.
 # The card has no name in the map; its place follows from the page's layout at the window's

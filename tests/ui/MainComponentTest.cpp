@@ -593,6 +593,50 @@ TEST_F (MainComponentTest, TheComponentMapNamesWhatCanBeClickedWhereItIs)
         EXPECT_NE (item["area"], juce::var ("page"));
 }
 
+TEST_F (MainComponentTest, TheBellOpensTheInboxInsideTheWindowAndTheMapListsIt)
+{
+    fillInbox (3);
+    broadcast();
+    auto* bell = findChild<HeaderBar::Bell> (main);
+    ASSERT_NE (bell, nullptr);
+    ASSERT_TRUE (bell->isVisible());
+
+    bell->onClick();
+
+    // A child of the window, not a window of its own, and kept within the window's edges.
+    auto* box = findChild<juce::CallOutBox> (main);
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getParentComponent(), &main);
+    EXPECT_TRUE (main.getLocalBounds().contains (box->getBounds()));
+    EXPECT_FALSE (box->isOnDesktop());
+
+    auto popups = 0;
+    auto open = main.componentMap();
+
+    for (auto& item : *open["items"].getArray())
+    {
+        if (item["area"] != juce::var ("inbox"))
+            continue;
+
+        ++popups;
+        EXPECT_EQ (item["kind"], juce::var ("popup"));
+        EXPECT_EQ (item["name"], juce::var ("Messages"));
+        EXPECT_EQ (juce::Rectangle<int> (item["x"], item["y"], item["width"], item["height"]), box->getBounds());
+    }
+
+    EXPECT_EQ (popups, 1);
+
+    box->dismiss();
+
+    for (int i = 0; i < 500 && findChild<juce::CallOutBox> (main) != nullptr; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    auto closed = main.componentMap();
+
+    for (auto& item : *closed["items"].getArray())
+        EXPECT_NE (item["area"], juce::var ("inbox"));
+}
+
 TEST (Page, NamesAreCaseSensitive)
 {
     EXPECT_EQ (pageForName ("downloads"), Page::Downloads);

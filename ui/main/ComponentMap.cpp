@@ -89,6 +89,26 @@ void ComponentMap::collect (juce::Component& root, juce::Component& area, const 
     collectBelow (root, area, areaName, visibleArea.getIntersection (root.getLocalBounds()), {}, items);
 }
 
+void ComponentMap::collectPopups (juce::Component& root, juce::Array<juce::var>& items)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (dynamic_cast<juce::CallOutBox*> (child) == nullptr || ! child->isVisible())
+            continue;
+
+        auto* entry = new juce::DynamicObject();
+        entry->setProperty ("area", "inbox");
+        entry->setProperty ("kind", "popup");
+        entry->setProperty ("name", "Messages");
+        entry->setProperty ("enabled", child->isEnabled());
+        entry->setProperty ("x", child->getX());
+        entry->setProperty ("y", child->getY());
+        entry->setProperty ("width", child->getWidth());
+        entry->setProperty ("height", child->getHeight());
+        items.add (juce::var (entry));
+    }
+}
+
 void ComponentMap::collectDialogs (juce::Component& root, juce::Array<juce::var>& items)
 {
     auto& desktop = juce::Desktop::getInstance();

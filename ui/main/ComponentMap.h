@@ -26,8 +26,8 @@ namespace velm::ui
         }
 
     "items" lists, in the order of the component tree (the header first, then the page, or
-    the product panel while it is open and covers the page, then any alert window that is
-    showing, area "dialog"):
+    the product panel while it is open and covers the page, then the inbox while it is open,
+    area "inbox", then any alert window that is showing, area "dialog"):
 
     | kind      | what                                    | name                    |
     |-----------|-----------------------------------------|-------------------------|
@@ -37,6 +37,7 @@ namespace velm::ui
     | "tile"    | a product tile                          | the product's slug      |
     | "row"     | a product row                           | the product's name      |
     | "control" | any other clickable part with a title   | its title ("Messages" for the inbox bell, "Account") |
+    | "popup"   | the open inbox, the whole call-out box  | "Messages"              |
 
     Parts without a name are left out; a name may repeat (two "Close" buttons of two offers),
     and then the order tells them apart. An item inside a tile or row carries that tile's or row's name as "in", a
@@ -57,5 +58,10 @@ struct ComponentMap
         at their places in `root`'s coordinates: an alert is a window of its own, wherever it is.
     */
     static void collectDialogs (juce::Component& root, juce::Array<juce::var>& items);
+
+    /** Adds every call-out box among `root`'s children that is showing (the inbox), as an
+        item of area "inbox", kind "popup", named "Messages", over the whole box.
+    */
+    static void collectPopups (juce::Component& root, juce::Array<juce::var>& items);
 };
 } // namespace velm::ui

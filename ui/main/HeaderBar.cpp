@@ -195,7 +195,15 @@ void HeaderBar::openInbox()
 {
     auto panel = InboxPanel::openFor (state);
 
-    if (panel != nullptr)
+    if (panel == nullptr)
+        return;
+
+    // Inside the window rather than a window of its own: a desktop without a compositor would
+    // paint the box's transparent corners black, and the window keeps it within its edges.
+    if (auto* window = getParentComponent())
+        juce::CallOutBox::launchAsynchronously (std::move (panel), window->getLocalArea (&bell, bell.getLocalBounds()),
+                                                window);
+    else
         juce::CallOutBox::launchAsynchronously (std::move (panel), bell.getScreenBounds(), nullptr);
 }
 

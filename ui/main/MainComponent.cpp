@@ -384,6 +384,7 @@ juce::var MainComponent::componentMap()
                                                               viewport.getMaximumVisibleHeight()),
                                items);
 
+    ComponentMap::collectPopups (*this, items);
     ComponentMap::collectDialogs (*this, items);
 
     auto* panel = new juce::DynamicObject();
