@@ -508,6 +508,7 @@ TEST_F (MainComponentTest, TheComponentMapNamesWhatCanBeClickedWhereItIs)
     EXPECT_EQ (written["page"], juce::var ("library"));
     EXPECT_EQ (written["panel"]["open"], juce::var (false));
     EXPECT_EQ (written["panel"]["slug"], juce::var (""));
+    EXPECT_EQ (written["buttonDown"], juce::var (false));
 
     std::map<juce::String, juce::var> byName;
     auto* items = written["items"].getArray();

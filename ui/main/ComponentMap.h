@@ -17,6 +17,7 @@ namespace velm::ui
           "screenX": 340, "screenY": 190,         // where its top left corner is on the screen
           "page": "library",                      // library, downloads, settings, beta, admin
           "panel": { "open": true, "slug": "velm-verb" },   // slug "" while closed
+          "buttonDown": false,                    // a mouse button is held, as far as the window knows
           "items": [
             { "area": "header", "kind": "tab", "name": "Library", "selected": true,
               "enabled": true, "x": 477, "y": 14, "width": 82, "height": 36 },

@@ -399,6 +399,7 @@ juce::var MainComponent::componentMap()
     map->setProperty ("screenY", onScreen.y);
     map->setProperty ("page", nameOfPage (currentPage));
     map->setProperty ("panel", juce::var (panel));
+    map->setProperty ("buttonDown", juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown());
     map->setProperty ("items", items);
     return juce::var (map);
 }

@@ -131,13 +131,16 @@ await_shown () {
     fail "the window never showed the $2 '$3'${4:+ in $4}"
 }
 
-# press_at X Y: the pointer moves there and the button goes down and up again, held as long
-# as a person holds it. JUCE loses a click whose press and release both arrive while its
-# message thread is busy (a snapshot being written, a page being built), never one held.
+# press_at X Y: the pointer moves there and the button goes down, and up again once the
+# window has felt it go down. JUCE loses a click whose press and release both arrive while its
+# message thread is busy (a page being built, a loaded machine), never one still held.
 press_at () {
     move_to "$1" "$2"
-    xdotool mousedown 1 sleep 0.15 mouseup 1
+    xdotool mousedown 1
+    await "the window to feel the mouse button" 10 button_is down
+    xdotool mouseup 1
 }
+button_is () { fresh_map; [ "$(window_map button "$shots/components.json")" = "$1" ]; }
 
 # move_to X Y: the pointer moves there; "--sync" waits for the move, and would wait in vain
 # for a pointer that is there already.

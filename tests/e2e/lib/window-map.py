@@ -10,6 +10,7 @@ end-to-end scripts. Every command takes the map's file first:
     screen MAP                     "WIDTH HEIGHT X Y" of the main component on the screen
     page MAP                       the page shown
     panel MAP                      the product panel's slug, "" when it is closed
+    button MAP                     "down" while the window knows a mouse button is held, else "up"
     names MAP [AREA]               "kind name [in]" of every item, one a line
     layout MAP                     where everything is, without the texts: two maps with the
                                    same layout show nothing moving (a label may still change,
@@ -66,6 +67,10 @@ def main(command, path, *rest):
 
     if command == "panel":
         print(shown["panel"]["slug"] if shown["panel"]["open"] else "")
+        return 0
+
+    if command == "button":
+        print("down" if shown.get("buttonDown") else "up")
         return 0
 
     if command == "names":
