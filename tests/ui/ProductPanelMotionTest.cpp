@@ -71,6 +71,30 @@ TEST_F (ProductPanelMotionTest, OpeningFadesInAndSettlesOver500Milliseconds)
     EXPECT_TRUE (panel.isVisible());
 }
 
+TEST_F (ProductPanelMotionTest, WhileItFadesOutClicksGoThroughToThePage)
+{
+    auto takesClicks = [this]
+    {
+        bool self = false, children = false;
+        panel.getInterceptsMouseClicks (self, children);
+        return self && children;
+    };
+
+    at (1000.0);
+    open ("verb");
+    settle();
+    EXPECT_TRUE (takesClicks());
+
+    at (20000.0);
+    panel.close();
+    EXPECT_FALSE (takesClicks());
+
+    // Opened again before the fade ends, it takes the pointer back.
+    at (20100.0);
+    open ("verb");
+    EXPECT_TRUE (takesClicks());
+}
+
 TEST_F (ProductPanelMotionTest, ClosingFadesOutIn280MillisecondsThenLetsTheProductGo)
 {
     at (1000.0);

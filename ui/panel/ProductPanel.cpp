@@ -156,6 +156,7 @@ void ProductPanel::open (const juce::String& newSlug, int newTopMargin)
     topMargin = newTopMargin;
     closing = false;
     startMs = animationTimeMs();
+    setInterceptsMouseClicks (true, true);
     setVisible (true);
     toFront (true);
     rebuild();
@@ -178,8 +179,10 @@ void ProductPanel::close()
         return;
     }
 
+    // What fades out is gone for the pointer: a click right after "Close" reaches the page.
     closing = true;
     startMs = animationTimeMs();
+    setInterceptsMouseClicks (false, false);
 }
 
 void ProductPanel::finishClosing()
