@@ -183,12 +183,12 @@ private:
                   const juce::File& partialFile)
     {
         // The file is written on a thread of its own while the next bytes arrive; a fresh start
-        // empties it, so old content never survives.
+        // empties it, so old content never survives. It stays in the system's cache: the check
+        // reads it straight back, and waiting for the disk would hold the transfer to its pace.
         using Writer = platform::BackgroundFileWriter;
         Writer::Options options;
         options.bufferBytes = writeBufferSize;
         options.buffers = writeBuffers;
-        options.keepOutOfCache = true;
         auto file = std::make_unique<Writer> (partialFile, offset == 0 ? Writer::Start::empty : Writer::Start::atEnd,
                                               options);
 
