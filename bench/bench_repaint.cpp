@@ -1,6 +1,7 @@
 // Full repaints of the main window at scale 2, page by page, the way the program's own repaint
 // benchmark measures them: the library, downloads and settings pages in turn, each shown,
-// settled, and painted whole ten times into an image twice the window's size.
+// settled, painted once at scale 2, then painted whole ten times into an image twice the
+// window's size.
 //
 //   bench_repaint [FOLDER]   with a folder, also writes page-N.png of the last repaint of each page
 //
@@ -99,6 +100,10 @@ int run (const juce::File& folder)
             juce::Image image (juce::Image::ARGB, main.getWidth() * 2, main.getHeight() * 2, true);
             juce::Graphics g (image);
             g.addTransform (juce::AffineTransform::scale (2.0f));
+
+            // The first frame at this scale makes what the window keeps; the figure is the
+            // steady repaint after it.
+            main.paintEntireComponent (g, true);
 
             auto start = juce::Time::getMillisecondCounterHiRes();
             for (int paint = 0; paint < paintsPerPage; ++paint)

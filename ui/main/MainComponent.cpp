@@ -417,6 +417,10 @@ juce::StringArray MainComponent::benchmarkRepaints()
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (2.0f));
 
+        // One paint first: what a window at this scale keeps (card surfaces, the light) is made
+        // by its first frame, and the figure is the steady repaint after it.
+        paintEntireComponent (g, true);
+
         constexpr int paints = 10;
         auto start = juce::Time::getHighResolutionTicks();
 
