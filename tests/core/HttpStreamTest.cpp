@@ -29,6 +29,25 @@ protected:
         request.url = juce::String (server.origin() + path);
         return request;
     }
+
+    /** Serves `body` at "/announced" with its length, and at "/chunked" in chunks of `chunk`. */
+    void serveTwice (const std::string& body, size_t chunk)
+    {
+        server.route ("GET", "/announced", [body] (const httplib::Request&, httplib::Response& response) {
+            response.set_content (body, "application/octet-stream");
+        });
+        server.route ("GET", "/chunked", [body, chunk] (const httplib::Request&, httplib::Response& response) {
+            response.set_chunked_content_provider ("application/octet-stream",
+                                                   [body, chunk] (size_t offset, httplib::DataSink& sink) {
+                                                       if (offset >= body.size())
+                                                           sink.done();
+                                                       else
+                                                           sink.write (body.data() + offset,
+                                                                       std::min (chunk, body.size() - offset));
+                                                       return true;
+                                                   });
+        });
+    }
 };
 
 TEST_F (HttpStreamTest, StatusAndHeadersComeBeforeTheBodyIsPulledInPieces)
@@ -67,20 +86,7 @@ TEST_F (HttpStreamTest, StatusAndHeadersComeBeforeTheBodyIsPulledInPieces)
 TEST_F (HttpStreamTest, EveryReadSizeGetsTheWholeBodyInOrder)
 {
     const auto body = pattern (600000);
-    server.route ("GET", "/announced", [body] (const httplib::Request&, httplib::Response& response) {
-        response.set_content (body, "application/octet-stream");
-    });
-    server.route ("GET", "/chunked", [body] (const httplib::Request&, httplib::Response& response) {
-        response.set_chunked_content_provider ("application/octet-stream",
-                                               [body] (size_t offset, httplib::DataSink& sink) {
-                                                   if (offset >= body.size())
-                                                       sink.done();
-                                                   else
-                                                       sink.write (body.data() + offset,
-                                                                   std::min<size_t> (40000, body.size() - offset));
-                                                   return true;
-                                               });
-    });
+    serveTwice (body, 40000);
 
     for (auto* path : { "/announced", "/chunked" })
     {
@@ -166,20 +172,7 @@ TEST_F (HttpStreamTest, SlowReaderIsNotAStalledSite)
 TEST_F (HttpStreamTest, BodyAboveTheLimitFailsTheExchange)
 {
     const auto body = pattern (200000);
-    server.route ("GET", "/announced", [body] (const httplib::Request&, httplib::Response& response) {
-        response.set_content (body, "application/octet-stream");
-    });
-    server.route ("GET", "/chunked", [body] (const httplib::Request&, httplib::Response& response) {
-        response.set_chunked_content_provider ("application/octet-stream",
-                                               [body] (size_t offset, httplib::DataSink& sink) {
-                                                   if (offset >= body.size())
-                                                       sink.done();
-                                                   else
-                                                       sink.write (body.data() + offset,
-                                                                   std::min<size_t> (16384, body.size() - offset));
-                                                   return true;
-                                               });
-    });
+    serveTwice (body, 16384);
 
     for (auto* path : { "/announced", "/chunked" })
     {
