@@ -6,21 +6,6 @@ namespace velm::test
 {
 namespace
 {
-// RFC 7636, appendix B.
-const std::string verifier = "dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk";
-const std::string challenge = "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM";
-const std::string redirect = "http://127.0.0.1:5555/callback";
-
-juce::var object (std::initializer_list<std::pair<const char*, juce::var>> members)
-{
-    auto* result = new juce::DynamicObject();
-
-    for (auto& [name, value] : members)
-        result->setProperty (name, value);
-
-    return juce::var (result);
-}
-
 class AuthRoutesTest : public SignInFixture
 {
 protected:

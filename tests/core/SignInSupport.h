@@ -7,6 +7,8 @@
 #include "tools/store/AuthRoutes.h"
 
 #include <cstdlib>
+#include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -132,21 +134,25 @@ inline std::string browserGet (const std::string& target, int port)
            "\r\nUser-Agent: Mozilla/5.0\r\nAccept: text/html\r\n\r\n";
 }
 
-/** A browser sign-in running on a thread of its own; cancelled and joined when it goes. */
-class SignInAttempt final
+/** A sign-in step that waits on the browser, running on a thread of its own; when it goes
+    before finish(), it is cancelled and joined.
+*/
+class BrowserAttempt
 {
 public:
-    SignInAttempt (AuthSession& sessionToUse, AuthSession::SignInTimings timings) : session (sessionToUse)
+    BrowserAttempt (std::function<SignInResult (juce::String& error)> run, std::function<void()> cancelToUse)
+        : cancel (std::move (cancelToUse))
     {
-        worker = std::thread ([this, timings] { result = session.signInWithBrowser (errorText, timings); });
+        worker = std::thread ([this, work = std::move (run)] { result = work (errorText); });
     }
 
-    ~SignInAttempt()
+    ~BrowserAttempt()
     {
-        session.cancelSignIn();
+        if (! worker.joinable())
+            return;
 
-        if (worker.joinable())
-            worker.join();
+        cancel();
+        worker.join();
     }
 
     SignInResult finish()
@@ -160,12 +166,40 @@ public:
     juce::String errorText;
 
 private:
-    AuthSession& session;
-    std::thread worker;
+    std::function<void()> cancel;
     SignInResult result = SignInResult::failed;
+    std::thread worker;
 
-    JUCE_DECLARE_NON_COPYABLE (SignInAttempt)
+    JUCE_DECLARE_NON_COPYABLE (BrowserAttempt)
 };
+
+/** A browser sign-in of `session`. */
+class SignInAttempt final : public BrowserAttempt
+{
+public:
+    SignInAttempt (AuthSession& session, AuthSession::SignInTimings timings)
+        : BrowserAttempt ([&session, timings] (juce::String& error)
+                          { return session.signInWithBrowser (error, timings); },
+                          [&session] { session.cancelSignIn(); })
+    {
+    }
+};
+
+// RFC 7636, appendix B.
+inline const std::string verifier = "dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk";
+inline const std::string challenge = "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM";
+inline const std::string redirect = "http://127.0.0.1:5555/callback";
+
+/** A JSON object of the members given, in that order. */
+inline juce::var object (std::initializer_list<std::pair<const char*, juce::var>> members)
+{
+    auto* result = new juce::DynamicObject();
+
+    for (auto& [name, value] : members)
+        result->setProperty (name, value);
+
+    return juce::var (result);
+}
 
 /** A temporary home and a local store with the sign-in and account routes, the program
     pointed at it, and the shared token registry starting empty.

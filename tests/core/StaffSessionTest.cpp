@@ -3,49 +3,22 @@
 #include "storage/AppPaths.h"
 #include "storage/SecretStore.h"
 
-#include <thread>
-
 namespace velm::test
 {
 namespace
 {
 const AuthSession::SignInTimings quickTimings { 60000, 50, 300 };
 
-/** A staff unlock running on a thread of its own; cancelled and joined when it goes. */
-class UnlockAttempt final
+/** A staff unlock through the browser; locking the session cancels it. */
+class UnlockAttempt final : public BrowserAttempt
 {
 public:
-    explicit UnlockAttempt (StaffSession& staffToUse) : staff (staffToUse)
+    explicit UnlockAttempt (StaffSession& staff)
+        : BrowserAttempt ([&staff, ticket = staff.prepareUnlock()] (juce::String& error)
+                          { return staff.unlock (ticket, error, quickTimings); },
+                          [&staff] { staff.lock(); })
     {
-        auto ticket = staff.prepareUnlock();
-        worker = std::thread ([this, ticket] { result = staff.unlock (ticket, errorText, quickTimings); });
     }
-
-    ~UnlockAttempt()
-    {
-        if (! worker.joinable())
-            return;
-
-        staff.lock();
-        worker.join();
-    }
-
-    SignInResult finish()
-    {
-        if (worker.joinable())
-            worker.join();
-
-        return result;
-    }
-
-    juce::String errorText;
-
-private:
-    StaffSession& staff;
-    std::thread worker;
-    SignInResult result = SignInResult::failed;
-
-    JUCE_DECLARE_NON_COPYABLE (UnlockAttempt)
 };
 
 class StaffSessionTest : public StaffFixture

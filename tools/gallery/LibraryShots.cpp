@@ -5,12 +5,8 @@
 // and at narrow widths (990 is the page in the narrowest window), the lowest 430 px of the
 // page's main panel at scale 2, and the cards, rows and tiles in their states.
 
+#include "ShotSupport.h"
 #include "site/SiteConstants.h"
-#include "support/TempHome.h"
-#include "tools/store/ArtworkRoutes.h"
-#include "tools/store/AuthRoutes.h"
-#include "tools/store/CatalogueRoutes.h"
-#include "tools/store/Store.h"
 #include "ui/cards/ArtCard.h"
 #include "ui/cards/FeatureCard.h"
 #include "ui/cards/MarketingBanner.h"
@@ -22,10 +18,7 @@
 #include "ui/look/ArtworkDecoder.h"
 #include "ui/look/Palette.h"
 #include "ui/look/TextLayout.h"
-#include "ui/look/VelmLookAndFeel.h"
 #include "ui/widgets/AnimationClock.h"
-
-#include <iostream>
 
 namespace velm::ui
 {
@@ -51,35 +44,6 @@ public:
 private:
     double now = 0.0;
 };
-
-bool waitFor (const std::function<bool()>& done)
-{
-    for (int i = 0; i < 2000 && ! done(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-    return done();
-}
-
-bool write (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    auto written = stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
-    std::cout << file.getFullPathName() << (written ? "" : " could not be written") << "\n";
-    return written;
-}
-
-juce::Image render (juce::Component& component, juce::Rectangle<int> area, float scale)
-{
-    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) area.getWidth() * scale),
-                       juce::roundToInt ((float) area.getHeight() * scale), true);
-    juce::Graphics g (image);
-    g.addTransform (juce::AffineTransform::scale (scale));
-    g.fillAll (Palette::canvas);
-    g.addTransform (juce::AffineTransform::translation (-area.getPosition().toFloat()));
-    component.paintEntireComponent (g, true);
-    return image;
-}
 
 /** Every picture the page may show, so that drawing can wait until all have arrived. */
 juce::StringArray picturesOf (AppState& state)
@@ -107,21 +71,7 @@ juce::StringArray picturesOf (AppState& state)
 void settlePictures (AppState& state, juce::Component& component)
 {
     render (component, component.getLocalBounds(), 1.0f);
-    auto urls = picturesOf (state);
-
-    for (auto& url : urls)
-        state.imageCache.get (url);
-
-    waitFor (
-        [&]
-        {
-            for (auto& url : urls)
-                if (state.imageCache.isPending (url))
-                    return false;
-
-            return true;
-        });
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    awaitPictures (state, picturesOf (state));
 }
 
 void drawPage (AppState& state, LibraryView& view, const juce::File& folder, const juce::String& name)
@@ -313,69 +263,22 @@ juce::Image drawCards (AppState& state)
 
 int run (const juce::File& folder)
 {
-    test::TempHome home;
-    store::Store server;
+    AppState state;
+    state.imageCache.setDecoder (artworkDecoder());
+    refreshAndWait (state);
+    LibraryView view (state);
+    drawPage (state, view, folder, "signed-out");
 
-    if (! server.start())
-    {
-        std::cerr << "velm-library-shots: the local store did not start\n";
-        return 1;
-    }
+    signInAsDemoUser (state);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    drawPage (state, view, folder, "signed-in");
 
-    store::addCatalogueRoutes (server, server.origin());
-    store::addAuthRoutes (server, server.origin());
-    store::addArtworkRoutes (server);
-    site::overrideForTesting ({ juce::String (server.origin()), juce::String (server.caFile()), {}, {} });
-
-    auto result = 0;
-    {
-        AppState state;
-        state.imageCache.setDecoder (artworkDecoder());
-        auto refreshed = [&]
-        {
-            return state.refreshing.load() == 0;
-        };
-
-        state.refresh();
-        waitFor (refreshed);
-        LibraryView view (state);
-        drawPage (state, view, folder, "signed-out");
-
-        auto tokens = store::TokenRegistry::shared().issueTokens();
-        auto answer = juce::JSON::parse ("{\"access_token\":\"" + juce::String (tokens.accessToken) +
-                                         "\",\"refresh_token\":\"" + juce::String (tokens.refreshToken) +
-                                         "\",\"expires_in\":" + juce::String (tokens.expiresIn) + "}");
-        state.auth.storeTokens (answer);
-        state.refresh();
-        waitFor (refreshed);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-        drawPage (state, view, folder, "signed-in");
-
-        if (! write (drawCards (state), folder.getChildFile ("cards.png")))
-            result = 1;
-    }
-
-    server.stop();
-    site::restoreBuildValues();
-    return result;
+    return write (drawCards (state), folder.getChildFile ("cards.png")) ? 0 : 1;
 }
 } // namespace
 } // namespace velm::ui
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::cerr << "usage: velm-library-shots FOLDER\n";
-        return 2;
-    }
-
-    juce::ScopedJuceInitialiser_GUI framework;
-    velm::ui::VelmLookAndFeel lookAndFeel;
-    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-    auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
-    folder.createDirectory();
-    auto result = velm::ui::run (folder);
-    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-    return result;
+    return velm::ui::runShotTool (argc, argv, "velm-library-shots", velm::ui::run);
 }

@@ -6,21 +6,11 @@
 // window's width and at the page width of the narrowest window (990), and the downloads page
 // empty and with a queue of jobs in their states, shaped signed out so that none of them runs.
 
-#include "site/SiteConstants.h"
-#include "support/TempHome.h"
-#include "tools/store/ArtworkRoutes.h"
-#include "tools/store/AuthRoutes.h"
-#include "tools/store/CatalogueRoutes.h"
-#include "tools/store/Store.h"
-#include "tools/store/TokenRegistry.h"
+#include "ShotSupport.h"
 #include "ui/beta/BetaView.h"
 #include "ui/downloads/DownloadsView.h"
 #include "ui/look/ArtworkDecoder.h"
-#include "ui/look/Palette.h"
-#include "ui/look/VelmLookAndFeel.h"
 #include "ui/settings/SettingsView.h"
-
-#include <iostream>
 
 namespace velm::ui
 {
@@ -28,56 +18,18 @@ namespace
 {
 constexpr juce::int64 mebibyte = 1048576;
 
-bool waitFor (const std::function<bool()>& done)
-{
-    for (int i = 0; i < 2000 && ! done(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-    return done();
-}
-
-bool write (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    auto written = stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
-    std::cout << file.getFullPathName() << (written ? "" : " could not be written") << "\n";
-    return written;
-}
-
-juce::Image render (juce::Component& component)
-{
-    juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
-    juce::Graphics g (image);
-    g.fillAll (Palette::canvas);
-    component.paintEntireComponent (g, true);
-    return image;
-}
-
 /** Draws once so that every picture is asked for, waits for the fetches, then draws. */
 juce::Image settledPicture (AppState& state, juce::Component& component)
 {
-    render (component);
+    render (component, component.getLocalBounds(), 1.0f);
     juce::StringArray urls;
 
     for (auto& product : state.manifest.products)
         if (product.imageUrl.isNotEmpty())
             urls.add (product.imageUrl);
 
-    for (auto& url : urls)
-        state.imageCache.get (url);
-
-    waitFor (
-        [&]
-        {
-            for (auto& url : urls)
-                if (state.imageCache.isPending (url))
-                    return false;
-
-            return true;
-        });
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    return render (component);
+    awaitPictures (state, urls);
+    return render (component, component.getLocalBounds(), 1.0f);
 }
 
 /** The page height the main component gives the beta page. */
@@ -134,67 +86,37 @@ void queueJobs (AppState& state)
 
 int run (const juce::File& folder)
 {
-    test::TempHome home;
-    store::Store server;
-
-    if (! server.start())
-    {
-        std::cerr << "velm-page-shots: the local store did not start\n";
-        return 1;
-    }
-
-    store::addCatalogueRoutes (server, server.origin());
-    store::addAuthRoutes (server, server.origin());
-    store::addArtworkRoutes (server);
-    site::overrideForTesting ({juce::String (server.origin()), juce::String (server.caFile()), {}, {}});
-
     auto ok = true;
+    AppState state;
+    state.imageCache.setDecoder (artworkDecoder());
+    signInAsDemoUser (state);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    BetaView beta (state);
+    SettingsView settings (state);
+    DownloadsView downloads (state);
+
+    for (auto width : {1240, 990})
     {
-        AppState state;
-        state.imageCache.setDecoder (artworkDecoder());
-        auto refreshed = [&]
-        {
-            return state.refreshing.load() == 0;
-        };
+        beta.setSize (width, betaHeight (width, beta.productCount()));
+        ok = write (settledPicture (state, beta), folder.getChildFile ("beta-" + juce::String (width) + ".png")) && ok;
 
-        auto tokens = store::TokenRegistry::shared().issueTokens();
-        auto answer = juce::JSON::parse ("{\"access_token\":\"" + juce::String (tokens.accessToken) +
-                                         "\",\"refresh_token\":\"" + juce::String (tokens.refreshToken) +
-                                         "\",\"expires_in\":" + juce::String (tokens.expiresIn) + "}");
-        state.auth.storeTokens (answer);
-        state.refresh();
-        waitFor (refreshed);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-
-        BetaView beta (state);
-        SettingsView settings (state);
-        DownloadsView downloads (state);
-
-        for (auto width : {1240, 990})
-        {
-            beta.setSize (width, betaHeight (width, beta.productCount()));
-            ok = write (settledPicture (state, beta), folder.getChildFile ("beta-" + juce::String (width) + ".png")) &&
-                 ok;
-
-            settings.setSize (width, settings.preferredHeight());
-            ok = write (settledPicture (state, settings),
-                        folder.getChildFile ("settings-" + juce::String (width) + ".png")) &&
-                 ok;
-        }
-
-        downloads.setSize (1240, DownloadsView::heightFor (0));
-        ok = write (settledPicture (state, downloads), folder.getChildFile ("downloads-empty-1240.png")) && ok;
-
-        // Signed out, the worker refuses every new job without the network (see queueJobs).
-        state.auth.clearTokens();
-        queueJobs (state);
-        downloads.refreshJobs();
-        downloads.setSize (1240, DownloadsView::heightFor ((int) state.downloads.jobs().size()));
-        ok = write (settledPicture (state, downloads), folder.getChildFile ("downloads-jobs-1240.png")) && ok;
+        settings.setSize (width, settings.preferredHeight());
+        ok = write (settledPicture (state, settings),
+                    folder.getChildFile ("settings-" + juce::String (width) + ".png")) &&
+             ok;
     }
 
-    server.stop();
-    site::restoreBuildValues();
+    downloads.setSize (1240, DownloadsView::heightFor (0));
+    ok = write (settledPicture (state, downloads), folder.getChildFile ("downloads-empty-1240.png")) && ok;
+
+    // Signed out, the worker refuses every new job without the network (see queueJobs).
+    state.auth.clearTokens();
+    queueJobs (state);
+    downloads.refreshJobs();
+    downloads.setSize (1240, DownloadsView::heightFor ((int) state.downloads.jobs().size()));
+    ok = write (settledPicture (state, downloads), folder.getChildFile ("downloads-jobs-1240.png")) && ok;
+
     return ok ? 0 : 1;
 }
 } // namespace
@@ -202,18 +124,5 @@ int run (const juce::File& folder)
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::cerr << "usage: velm-page-shots FOLDER\n";
-        return 2;
-    }
-
-    juce::ScopedJuceInitialiser_GUI framework;
-    velm::ui::VelmLookAndFeel lookAndFeel;
-    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-    auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
-    folder.createDirectory();
-    auto result = velm::ui::run (folder);
-    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-    return result;
+    return velm::ui::runShotTool (argc, argv, "velm-page-shots", velm::ui::run);
 }

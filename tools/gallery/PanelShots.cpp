@@ -4,16 +4,8 @@
 // temporary home, sets what this computer has installed, opens the panel of one product at a
 // time over the main component at 1240 x 820 and draws it with its animations finished.
 
-#include "site/SiteConstants.h"
-#include "support/TempHome.h"
-#include "tools/store/ArtworkRoutes.h"
-#include "tools/store/AuthRoutes.h"
-#include "tools/store/CatalogueRoutes.h"
-#include "tools/store/Store.h"
-#include "tools/store/TokenRegistry.h"
+#include "ShotSupport.h"
 #include "ui/look/ArtworkDecoder.h"
-#include "ui/look/Palette.h"
-#include "ui/look/VelmLookAndFeel.h"
 #include "ui/main/MainComponent.h"
 #include "ui/widgets/AnimationClock.h"
 
@@ -23,35 +15,6 @@ namespace velm::ui
 {
 namespace
 {
-bool waitFor (const std::function<bool()>& done)
-{
-    for (int i = 0; i < 2000 && ! done(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-    return done();
-}
-
-bool write (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    auto written = stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
-    std::cout << file.getFullPathName() << (written ? "" : " could not be written") << "\n";
-    return written;
-}
-
-juce::Image render (juce::Component& component, juce::Rectangle<int> area, float scale)
-{
-    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) area.getWidth() * scale),
-                       juce::roundToInt ((float) area.getHeight() * scale), true);
-    juce::Graphics g (image);
-    g.addTransform (juce::AffineTransform::scale (scale));
-    g.fillAll (Palette::canvas);
-    g.addTransform (juce::AffineTransform::translation (-area.getPosition().toFloat()));
-    component.paintEntireComponent (g, true);
-    return image;
-}
-
 ProductPanel* findPanel (juce::Component& parent)
 {
     for (auto* child : parent.getChildren())
@@ -69,19 +32,7 @@ void settlePictures (AppState& state)
     for (auto& product : state.manifest.products)
         urls.add (product.imageUrl);
 
-    for (auto& url : urls)
-        state.imageCache.get (url);
-
-    waitFor (
-        [&]
-        {
-            for (auto& url : urls)
-                if (state.imageCache.isPending (url))
-                    return false;
-
-            return true;
-        });
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    awaitPictures (state, urls);
 }
 
 InstalledFormat vst3 (const juce::String& name, const juce::String& version)
@@ -91,20 +42,6 @@ InstalledFormat vst3 (const juce::String& name, const juce::String& version)
 
 int run (const juce::File& folder)
 {
-    test::TempHome home;
-    store::Store server;
-
-    if (! server.start())
-    {
-        std::cerr << "velm-panel-shots: the local store did not start\n";
-        return 1;
-    }
-
-    store::addCatalogueRoutes (server, server.origin());
-    store::addAuthRoutes (server, server.origin());
-    store::addArtworkRoutes (server);
-    site::overrideForTesting ({ juce::String (server.origin()), juce::String (server.caFile()), {}, {} });
-
     double now = 1000.0;
     setAnimationTimeSource ([&now] { return now; });
 
@@ -112,12 +49,7 @@ int run (const juce::File& folder)
     {
         AppState state;
         state.imageCache.setDecoder (artworkDecoder());
-        auto tokens = store::TokenRegistry::shared().issueTokens();
-        state.auth.storeTokens (juce::JSON::parse ("{\"access_token\":\"" + juce::String (tokens.accessToken) +
-                                                   "\",\"refresh_token\":\"" + juce::String (tokens.refreshToken) +
-                                                   "\",\"expires_in\":" + juce::String (tokens.expiresIn) + "}"));
-        state.refresh();
-        waitFor ([&] { return state.refreshing.load() == 0; });
+        signInAsDemoUser (state);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
         settlePictures (state);
 
@@ -162,8 +94,6 @@ int run (const juce::File& folder)
     }
 
     setAnimationTimeSource ({});
-    server.stop();
-    site::restoreBuildValues();
     return result;
 }
 } // namespace
@@ -171,18 +101,5 @@ int run (const juce::File& folder)
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::cerr << "usage: velm-panel-shots FOLDER\n";
-        return 2;
-    }
-
-    juce::ScopedJuceInitialiser_GUI framework;
-    velm::ui::VelmLookAndFeel lookAndFeel;
-    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-    auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
-    folder.createDirectory();
-    auto result = velm::ui::run (folder);
-    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-    return result;
+    return velm::ui::runShotTool (argc, argv, "velm-panel-shots", velm::ui::run);
 }

@@ -123,14 +123,7 @@ void BetaView::rebuild()
 
         auto slug = product.slug;
         auto tile = std::make_unique<ProductTile> (state, slug, (int) tiles.size());
-        tile->onClick = [this, slug]
-        {
-            openProduct (slug);
-        };
-        tile->onAction = [this, slug]
-        {
-            pressTileButton (slug);
-        };
+        tile->openProductsWith ([this] (const juce::String& chosen) { openProduct (chosen); });
         addAndMakeVisible (*tile);
         tiles.push_back (std::move (tile));
     }
@@ -256,23 +249,6 @@ void BetaView::startReveal()
         order.push_back (tile.get());
 
     reveal.start (order);
-}
-
-void BetaView::pressTileButton (const juce::String& slug)
-{
-    auto* product = state.manifest.find (slug);
-
-    if (product == nullptr)
-        return;
-
-    auto action = state.productAction (*product);
-    auto opensPanel = action.kind == ProductAction::Kind::Installed || action.kind == ProductAction::Kind::InProgress ||
-                      action.kind == ProductAction::Kind::Review;
-
-    if (action.enabled && ! opensPanel)
-        state.performPrimaryAction (*product);
-    else
-        openProduct (slug);
 }
 
 void BetaView::openProduct (const juce::String& slug)

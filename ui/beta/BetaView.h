@@ -66,7 +66,6 @@ private:
     void layOutCard();
     void layOutFooter();
     void startReveal();
-    void pressTileButton (const juce::String& slug);
     void openProduct (const juce::String& slug);
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 

@@ -30,6 +30,28 @@ ProductTile::ProductTile (AppState& appState, const juce::String& productSlug, i
     update();
 }
 
+void ProductTile::openProductsWith (std::function<void (const juce::String&)> openProduct)
+{
+    onClick = [this, openProduct]
+    {
+        openProduct (slug);
+    };
+    onAction = [this, openProduct]
+    {
+        auto* product = state.manifest.find (slug);
+
+        if (product == nullptr)
+            return;
+
+        auto action = state.productAction (*product);
+
+        if (buttonOpensProduct (action.kind) || ! action.enabled)
+            openProduct (slug);
+        else
+            state.performPrimaryAction (*product);
+    };
+}
+
 void ProductTile::setRecommendation (const juce::String& reason)
 {
     recommendation = reason;

@@ -27,6 +27,12 @@ public:
     /** Run by the tile's button. */
     std::function<void()> onAction;
 
+    /** Sets onClick to open the product with `openProduct`, and onAction to run the product's
+        primary action, or to open the product as well where the button does that (see
+        buttonOpensProduct) or the action is disabled.
+    */
+    void openProductsWith (std::function<void (const juce::String&)> openProduct);
+
     const juce::String& getSlug() const noexcept { return slug; }
     int getIndex() const noexcept { return index; }
 

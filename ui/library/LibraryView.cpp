@@ -209,14 +209,7 @@ void LibraryView::rebuild()
             tile->setRecommendation (marketing.recommendedReason.isNotEmpty() ? marketing.recommendedReason
                                                                               : juce::String ("Picked for you"));
 
-        tile->onClick = [this, slug]
-        {
-            openProduct (slug);
-        };
-        tile->onAction = [this, slug]
-        {
-            pressTileButton (slug);
-        };
+        tile->openProductsWith ([this] (const juce::String& chosen) { openProduct (chosen); });
         addAndMakeVisible (*tile);
         tiles.push_back (std::move (tile));
     }
@@ -689,21 +682,6 @@ void LibraryView::openProduct (const juce::String& slug)
 {
     if (onOpenProduct)
         onOpenProduct (slug);
-}
-
-void LibraryView::pressTileButton (const juce::String& slug)
-{
-    auto* product = state.manifest.find (slug);
-
-    if (product == nullptr)
-        return;
-
-    auto action = state.productAction (*product);
-
-    if (ProductTile::buttonOpensProduct (action.kind) || ! action.enabled)
-        openProduct (slug);
-    else
-        state.performPrimaryAction (*product);
 }
 
 void LibraryView::changeListenerCallback (juce::ChangeBroadcaster* source)

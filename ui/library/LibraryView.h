@@ -94,7 +94,6 @@ private:
     void placeColumns (const Columns& columns);
 
     void openProduct (const juce::String& slug);
-    void pressTileButton (const juce::String& slug);
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     AppState& state;
