@@ -132,15 +132,26 @@ await_shown () {
 }
 
 # press_at X Y: the pointer moves there and the button goes down, and up again once the
-# window has felt it go down. JUCE loses a click whose press and release both arrive while its
-# message thread is busy (a page being built, a loaded machine), never one still held.
+# window has felt it go down; the click ends when the window has felt it go up. JUCE loses a
+# click whose press and release both arrive while its message thread is busy (a page being
+# built, a loaded machine), never one still held.
 press_at () {
     move_to "$1" "$2"
     xdotool mousedown 1
-    await "the window to feel the mouse button" 10 button_is down
+    await "the window to feel the mouse button go down" 10 button_felt down
     xdotool mouseup 1
+    await "the window to feel the mouse button go up" 10 button_felt up
 }
-button_is () { fresh_map; [ "$(window_map button "$shots/components.json")" = "$1" ]; }
+
+# button_felt down|up: the window's map says so. If not, the pointer stirs by a pixel and
+# back, as a resting hand does: an input event that Xlib read in passing while the window
+# asked the X server something waits in its queue until the next event from the server.
+button_felt () {
+    fresh_map
+    [ "$(window_map button "$shots/components.json")" = "$1" ] && return 0
+    xdotool mousemove_relative -- 1 0 mousemove_relative -- -1 0
+    return 1
+}
 
 # move_to X Y: the pointer moves there; "--sync" waits for the move, and would wait in vain
 # for a pointer that is there already.
