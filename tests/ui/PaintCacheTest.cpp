@@ -51,6 +51,15 @@ void drawSurface (juce::Graphics& g, juce::Rectangle<float> area)
     g.setColour (Palette::sienna.withAlpha ((juce::uint8) 0x33));
     g.drawRoundedRectangle (area.reduced (0.5f), 12.0f, 1.0f);
 }
+
+/** drawSurface, counting into `draws` each time it runs. */
+SurfaceCache::Draw countingDraws (int& draws)
+{
+    return [&draws] (juce::Graphics& g, juce::Rectangle<float> area) {
+        ++draws;
+        drawSurface (g, area);
+    };
+}
 } // namespace
 
 // Kept pixels must land exactly where drawing would put them, at every scale and at
@@ -90,10 +99,7 @@ TEST (SurfaceCacheTest, DrawsAgainOnlyWhenWhatThePixelsDependOnChanges)
 {
     SurfaceCache cache (16 * 1024 * 1024);
     auto draws = 0;
-    auto counting = [&draws] (juce::Graphics& g, juce::Rectangle<float> area) {
-        ++draws;
-        drawSurface (g, area);
-    };
+    auto counting = countingDraws (draws);
 
     juce::Image picture (juce::Image::ARGB, 4, 4, true);
     juce::Image otherPicture (juce::Image::ARGB, 4, 4, true);
@@ -137,10 +143,7 @@ TEST (SurfaceCacheTest, LeastRecentlyPaintedGoesFirstWhenFull)
     // Room for about two 100 x 100 drawings.
     SurfaceCache cache (2 * 100 * 100 * 4 + 100);
     auto draws = 0;
-    auto counting = [&draws] (juce::Graphics& g, juce::Rectangle<float> area) {
-        ++draws;
-        drawSurface (g, area);
-    };
+    auto counting = countingDraws (draws);
     auto paint = [&] (int kind) {
         paintedAtScale (120, 120, 1.0f,
                         [&] (juce::Graphics& g) { cache.paint (g, { kind, 0.0f, {} }, { 0, 0, 100, 100 }, counting); });
@@ -162,10 +165,7 @@ TEST (SurfaceCacheTest, FractionalScaleDrawsDirectly)
 {
     SurfaceCache cache (16 * 1024 * 1024);
     auto draws = 0;
-    auto counting = [&draws] (juce::Graphics& g, juce::Rectangle<float> area) {
-        ++draws;
-        drawSurface (g, area);
-    };
+    auto counting = countingDraws (draws);
 
     for (int paint = 0; paint < 2; ++paint)
         paintedAtScale (100, 100, 1.5f,
